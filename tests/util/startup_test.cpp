@@ -1,0 +1,369 @@
+#include "util/startup.h"
+
+#include "util/codepage.h"
+#include "util/dates.h"
+#include "util/errors.h"
+#include "wire/traffic_cipher.h"
+
+#include "qt_printers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Every test works in its own temporary start directory, so nothing depends
+// on the directory the tests run in.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        savedStartDir_ = StartDir();
+        ResetBasuForTesting();
+        SetStartDir(dir_.path());
+    }
+
+    void TearDown() override
+    {
+        ResetBasuForTesting();
+        SetStartDir(savedStartDir_);
+    }
+
+    void WriteParams(const QByteArray& content)
+    {
+        QFile file(dir_.filePath(QStringLiteral("NParams.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    QStringList ReadLines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    // The text after the "hh:mm:ss.zzz- " stamp of every line; a line without
+    // the stamp is kept whole so that the comparison fails.
+    QStringList LogTexts(const QString& path)
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d- (.*)$"));
+        QStringList texts;
+        for (const QString& line : ReadLines(path)) {
+            const auto match = stamp.match(line);
+            texts.append(match.hasMatch() ? match.captured(1) : QStringLiteral("<no stamp> ") + line);
+        }
+        return texts;
+    }
+
+    QString TracePath() const { return dir_.filePath(QStringLiteral("DEBUG0.txt")); }
+
+    QTemporaryDir dir_;
+    QString savedStartDir_;
+};
+
+TEST_F(StartupTest, StartDirectory)
+{
+    EXPECT_EQ(StartDir(), dir_.path());
+    EXPECT_EQ(StartDirSlash(), dir_.path() + u'/');
+    SetStartDir(dir_.path() + u'/');
+    EXPECT_EQ(StartDir(), dir_.path());
+    EXPECT_EQ(NamedParamsFilePath(), dir_.path() + QStringLiteral("/NParams.dat"));
+}
+
+TEST_F(StartupTest, NamedParameterLines)
+{
+    WriteParams(
+        "; comment line\n"
+        "NAME1 = 5 \n"
+        ";MYDEBUG=1\n"
+        "mixed=Case Value\r\n"
+        "NAME1=second\n"
+        " spaced name  =  v w  \n"
+        "novalue\n"
+        "EMPTY=\n"
+        "a=b=c\n"
+        "\tTABBED\t=\tx\t\n"
+        "  ;NOTCOMMENT=1\n");
+    EXPECT_EQ(NamedParam(S("NAME1"), S("d")), S("d")) << "nothing is known before the file is read";
+
+    LoadTheNamedParameters();
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"NAME1", "5"},        // trimmed, and the first of two wins
+        {"name1", "5"},        // names compare case-insensitively
+        {"MYDEBUG", "dflt"},   // a commented-out line is not read
+        {"MIXED", "Case Value"},
+        {"Spaced Name", "v w"},
+        {"EMPTY", ""},
+        {"A", "b=c"},
+        {"tabbed", "x"},
+        {";NOTCOMMENT", "1"},  // only a ";" in the first column starts a comment
+        {"missing", "dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NamedParam(S(c.name), S("dflt")), S(c.expected)) << c.name;
+}
+
+TEST_F(StartupTest, NamedParametersReloadAndMissingFile)
+{
+    LoadTheNamedParameters();  // no file: defaults only
+    EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Port"), S("7774")), S("7774"));
+
+    WriteParams("QV3EP_ASTA_Port=7771\n");
+    LoadTheNamedParameters();
+    EXPECT_EQ(NamedParam(S("qv3ep_asta_port"), S("7774")), S("7771"));
+
+    WriteParams("OTHER=1");  // no final line break
+    LoadTheNamedParameters();
+    EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Port"), S("7774")), S("7774"));
+    EXPECT_EQ(NamedParam(S("OTHER"), S("0")), S("1"));
+}
+
+TEST_F(StartupTest, NamedParametersInEitherEncoding)
+{
+    WriteParams(QByteArray("EXPIMPDIR=/srv/") + QString::fromUtf8("Εξαγωγή").toUtf8() + "\n");
+    LoadTheNamedParameters();
+    EXPECT_EQ(NamedParam(S("EXPIMPDIR"), QString()), S("/srv/Εξαγωγή"));
+
+    WriteParams(QByteArray("EXPIMPDIR=/srv/") + EncodeWin1253(S("Εξαγωγή")) + "\r\n");
+    LoadTheNamedParameters();
+    EXPECT_EQ(NamedParam(S("EXPIMPDIR"), QString()), S("/srv/Εξαγωγή"));
+}
+
+TEST_F(StartupTest, TraceWritesOnlyWhenSwitchedOn)
+{
+    WriteParams("OVDEBUG0=0\n");
+    LoadTheNamedParameters();
+    Trace(S("not written"));
+    EXPECT_FALSE(QFile::exists(TracePath()));
+
+    WriteParams("ovdebug0 = 1\n");
+    LoadTheNamedParameters();
+    Trace(S("first"));
+    Trace(S("δεύτερη"));
+    EXPECT_EQ(LogTexts(TracePath()), (QStringList{"first", S("δεύτερη")}));
+}
+
+TEST_F(StartupTest, DebugLogOnlyWhenSwitchedOn)
+{
+    WriteParams("MYDEBUG=0\n");
+    LoadTheNamedParameters();
+    StartDebugLog();
+    DebugLog(S("not written"));
+    EXPECT_TRUE(DebugLogFileName().isEmpty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("DBG*")}, QDir::Files).isEmpty());
+
+    WriteParams("mydebug=1\n");
+    LoadTheNamedParameters();
+    StartDebugLog();
+    const QString name = DebugLogFileName();
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(dir_.path()) + QStringLiteral("/DBG\\d{17}\\.txt$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    ASSERT_TRUE(QFile::exists(name));
+    EXPECT_EQ(QFileInfo(name).size(), 0);
+    DebugLog(S("one"));
+    DebugLog(S("two"));
+    EXPECT_EQ(LogTexts(name), (QStringList{"one", "two"}));
+}
+
+TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted)
+{
+    WriteParams("MYDEBUG=1\n");
+    LoadTheNamedParameters();
+    DebugLog(S("early"));
+    ASSERT_FALSE(DebugLogFileName().isEmpty());
+    EXPECT_EQ(LogTexts(DebugLogFileName()), QStringList{"early"});
+}
+
+QString Scramble(const QString& keyText)
+{
+    QString scrambled = keyText;
+    for (qsizetype i = 0; i < scrambled.size(); ++i)
+        scrambled[i] = QChar(static_cast<char16_t>(scrambled[i].unicode() ^ ((i + 1) % 15)));
+    return scrambled;
+}
+
+TEST_F(StartupTest, InitBasuRunsOnceInOrder)
+{
+    const QString scrambled = Scramble(S("Velmora-Key"));
+    WriteParams(("OVDEBUG0=1\nMYDEBUG=1\nQV3EP_ASTA_CipherKey=" + scrambled + "\n").toUtf8());
+    int registrations = 0;
+    auto registerMessages = [&] {
+        ++registrations;
+        DebugLog(S("messages registered"));
+    };
+
+    InitBasu(false, registerMessages);
+    EXPECT_TRUE(BasuInitialised());
+    EXPECT_EQ(registrations, 1);
+    const QString logName = DebugLogFileName();
+    EXPECT_EQ(LogTexts(logName), (QStringList{"START DEBUG LOGING ", "InitBasu Px01 ", "messages registered",
+                                              "InitBasu Px02 ", "END InitBasu"}));
+    // The switch is unknown until the parameters are read, so the trace
+    // starts after them.
+    const QStringList trace = LogTexts(TracePath());
+    ASSERT_FALSE(trace.isEmpty());
+    EXPECT_EQ(trace.first(), S("After LoadTheNamedParameters MyDEBUG=1"));
+
+    InitBasu(false, registerMessages);
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(LogTexts(logName).size(), 5);
+    EXPECT_EQ(LogTexts(TracePath()).last(), S("In InitBasu"));
+
+    // The cipher is keyed with the unscrambled text.
+    const wire::TrafficCipher* cipher = TrafficCipherObject();
+    ASSERT_NE(cipher, nullptr);
+    const wire::TrafficCipher expected("Velmora-Key");
+    const std::string message = "3001|user";
+    EXPECT_EQ(cipher->Encrypt(message), expected.Encrypt(message));
+    EXPECT_EQ(cipher->Decrypt(cipher->Encrypt(message)), message);
+}
+
+TEST_F(StartupTest, InitBasuWithoutKeyLeavesNoCipher)
+{
+    WriteParams("MYDEBUG=0\n");
+    InitBasu(false, nullptr);
+    EXPECT_TRUE(BasuInitialised());
+    EXPECT_EQ(TrafficCipherObject(), nullptr);
+    EXPECT_FALSE(CreateTrafficCipher());
+}
+
+TEST_F(StartupTest, ShippedParameterFile)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/config/NParams.dat"), NamedParamsFilePath()));
+    InitBasu(false, nullptr);
+    EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Host"), QString()), S("127.0.0.1"));
+    EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Port"), QString()), S("7774"));
+    EXPECT_EQ(NamedParam(S("OVDEBUG0"), S("x")), S("0"));
+    ASSERT_NE(TrafficCipherObject(), nullptr);
+    const std::string message = "3003|3||G3P2";
+    EXPECT_EQ(TrafficCipherObject()->Decrypt(TrafficCipherObject()->Encrypt(message)), message);
+}
+
+TEST_F(StartupTest, ExportDirectory)
+{
+    LoadTheNamedParameters();
+    const QString byDefault = dir_.path() + QStringLiteral("/ExpImp");
+    EXPECT_EQ(ExportDir(), byDefault);
+    EXPECT_TRUE(QDir(byDefault).exists());
+    EXPECT_EQ(ExportDir(), byDefault);  // existing: used as it is
+
+    const QString missing = dir_.path() + QStringLiteral("/exp");
+    WriteParams(("EXPIMPDIR=" + missing + "\n").toUtf8());
+    LoadTheNamedParameters();
+    EXPECT_EQ(ExportDir(), missing);
+    EXPECT_TRUE(QDir(missing).exists());
+
+    const QString noParent = dir_.path() + QStringLiteral("/nope/exp");
+    WriteParams(("EXPIMPDIR=" + noParent + "\n").toUtf8());
+    LoadTheNamedParameters();
+    try {
+        ExportDir();
+        FAIL() << "a directory whose parent is missing was reported as made";
+    } catch (const ActionError& e) {
+        EXPECT_EQ(e.message(), S("Δεν μπορεσα να δημιουργήσω τον κατάλογο : ") + noParent);
+    }
+    EXPECT_FALSE(QDir(noParent).exists());
+}
+
+TEST(StartupHelpers, StripTrailingBackslash)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"", ""}, {"a\\", "a"}, {"a/", "a"}, {"a\\\\", "a\\"}, {"a//", "a/"}, {"/", ""}, {"a/b", "a/b"}};
+    for (auto [in, out] : cases)
+        EXPECT_EQ(StripTrailingBackslash(S(in)), S(out)) << in;
+}
+
+TEST(StartupHelpers, EnvironmentValues)
+{
+    const QByteArray savedTemp = qgetenv("TEMP");
+    const QByteArray savedTmp = qgetenv("TMP");
+    const bool hadTemp = qEnvironmentVariableIsSet("TEMP");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMP");
+
+    qputenv("VELMORA_UTIL_TEST_VALUE", "x y");
+    EXPECT_EQ(EnvVar(S("VELMORA_UTIL_TEST_VALUE")), S("x y"));
+    qunsetenv("VELMORA_UTIL_TEST_VALUE");
+    EXPECT_EQ(EnvVar(S("VELMORA_UTIL_TEST_VALUE")), QString());
+
+    qputenv("TEMP", "/t/one");
+    qputenv("TMP", "/t/two");
+    EXPECT_EQ(TempDir(), S("/t/one"));
+    qunsetenv("TEMP");
+    EXPECT_EQ(TempDir(), S("/t/two"));
+    qunsetenv("TMP");
+    EXPECT_EQ(TempDir(), QDir::tempPath());
+
+    if (hadTemp)
+        qputenv("TEMP", savedTemp);
+    if (hadTmp)
+        qputenv("TMP", savedTmp);
+}
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "util_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+TEST(StartupDelay, TinyWaitsReturnWithoutRunningEvents)
+{
+    App();
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    Delay(0.00005);
+    Delay(0.0001);
+    Delay(0);
+    Delay(-1);
+    EXPECT_FALSE(fired);
+    Delay(0.0002);  // about 0.17 ms: the event loop runs meanwhile
+    EXPECT_TRUE(fired);
+}
+
+TEST(StartupValues, FixedLocaleAndNames)
+{
+    EXPECT_EQ(ThousandSeparator(), u'.');
+    EXPECT_EQ(DecimalSeparator(), u',');
+    EXPECT_EQ(ShortTimeFormat(), S("hh:mm"));
+    EXPECT_EQ(ShortDateFormat(), S("dd/mm/yy"));
+    EXPECT_EQ(LongDateFormat(), S("dddd, MMMM d yyyy"));
+    EXPECT_EQ(ShortDayNames(), (QStringList{S("Κυρ"), S("Δευ"), S("Τρι"), S("Τετ"), S("Πεμ"), S("Παρ"), S("Σαβ")}));
+    EXPECT_EQ(LongDayNames(), (QStringList{S("Κυριακή"), S("Δευτέρα"), S("Τρίτη"), S("Τετάρτη"), S("Πέμπτη"),
+                                           S("Παρασκευή"), S("Σάββατο")}));
+    EXPECT_EQ(ShortMonthNames(), (QStringList{S("Ιαν"), S("Φεβ"), S("Μαρ"), S("Απρ"), S("Μαι"), S("Ιον"), S("Ιολ"),
+                                              S("Αυγ"), S("Σεπ"), S("Οκτ"), S("Νοε"), S("Δεκ")}));
+    EXPECT_EQ(LongMonthNames().size(), 12);
+    EXPECT_EQ(LongMonthNames().first(), S("Ιανουάριος"));
+    EXPECT_EQ(LongMonthNames().last(), S("Δεκέμβριος"));
+    EXPECT_EQ(PageFileName(), S("Pout.prn"));
+    EXPECT_TRUE(QRegularExpression(S("^Ημ/νία:\\d\\d/\\d\\d/\\d{4}$")).match(ReportDateCaption()).hasMatch());
+    EXPECT_FALSE(AddFonts());
+}
+
+}  // namespace
+}  // namespace velmora
