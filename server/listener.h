@@ -1,0 +1,58 @@
+#pragma once
+// Accepts client connections and runs each in its own thread, up to a limit.
+// Stop() (from SIGTERM) closes the listening socket and asks every session to
+// end; sessions roll back what they had open and close.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace velmora::server {
+
+// Shared between the listener and its sessions: a session polls its socket
+// together with wakeFd() so that shutdown reaches it at once.
+class ShutdownSignal {
+public:
+    ShutdownSignal();
+    ~ShutdownSignal();
+    ShutdownSignal(const ShutdownSignal&) = delete;
+    ShutdownSignal& operator=(const ShutdownSignal&) = delete;
+    void Raise();
+    bool Raised() const { return raised_.load(); }
+    int wakeFd() const { return pipe_[0]; }
+
+private:
+    std::atomic<bool> raised_{false};
+    int pipe_[2] = {-1, -1};
+};
+
+class Listener {
+public:
+    // handler runs on the session's own thread with the connected socket
+    // (which it must close) and the peer's address.
+    using SessionHandler = std::function<void(int fd, const std::string& peerAddress)>;
+
+    Listener(std::string address, int port, int maxSessions, ShutdownSignal& shutdown);
+    ~Listener();
+
+    // Binds and listens; false with error set when the address cannot be used.
+    bool Open(std::string& error);
+    int BoundPort() const { return boundPort_; }
+    // Serves until the shutdown signal is raised, then waits for the sessions.
+    void Serve(const SessionHandler& handler);
+
+private:
+    std::string address_;
+    int port_;
+    int boundPort_ = 0;
+    int maxSessions_;
+    int listenFd_ = -1;
+    ShutdownSignal& shutdown_;
+    std::mutex mutex_;
+    std::condition_variable sessionsDone_;
+    int activeSessions_ = 0;
+};
+
+}  // namespace velmora::server

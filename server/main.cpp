@@ -1,0 +1,98 @@
+// velmora-server: the records server.
+
+#include "server/config.h"
+#include "server/dialect/translation_cache.h"
+#include "server/listener.h"
+#include "server/log.h"
+#include "server/session.h"
+#include "wire/traffic_cipher.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+velmora::server::ShutdownSignal* shutdownSignal = nullptr;
+
+void OnTerminate(int) {
+    if (shutdownSignal) shutdownSignal->Raise();
+}
+
+std::string ReadSecretFile(const std::string& path, std::string& error) {
+    if (path.empty()) return {};
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return {};
+    }
+    std::string secret;
+    std::getline(in, secret);
+    while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' ')) secret.pop_back();
+    return secret;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmora::server;
+    ServerConfig config;
+    bool wantHelp = false;
+    if (auto error = ParseCommandLine(argc, argv, config, wantHelp)) {
+        std::cerr << "velmora-server: " << *error << "\n" << UsageText();
+        return 2;
+    }
+    if (wantHelp) {
+        std::cout << UsageText();
+        return 0;
+    }
+    OpenLog(config.logFile);
+
+    std::string error;
+    const std::string databasePassword = ReadSecretFile(config.databasePasswordFile, error);
+    if (!error.empty()) {
+        std::cerr << "velmora-server: " << error << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<velmora::wire::TrafficCipher> cipher;
+    if (velmora::wire::PortIsEnciphered(config.listenPort)) {
+        if (config.cipherKey.empty()) {
+            std::cerr << "velmora-server: port " << config.listenPort
+                      << " carries enciphered traffic but no cipher_key is configured\n";
+            return 2;
+        }
+        try {
+            cipher = std::make_unique<velmora::wire::TrafficCipher>(
+                velmora::wire::UnscrambleKeyText(config.cipherKey));
+        } catch (const std::exception& e) {
+            std::cerr << "velmora-server: cipher_key: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
+    ShutdownSignal shutdown;
+    shutdownSignal = &shutdown;
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Listener listener(config.listenAddress, config.listenPort, config.maxSessions, shutdown);
+    if (!listener.Open(error)) {
+        std::cerr << "velmora-server: " << error << "\n";
+        return 1;
+    }
+    Log("server", "listening on " + config.listenAddress + ":" + std::to_string(listener.BoundPort()) +
+                      (cipher ? " (enciphered)" : ""));
+
+    velmora::dialect::TranslationCache translations;
+    ServerContext context{config, databasePassword, cipher.get(), shutdown, translations};
+    listener.Serve([&context](int fd, const std::string& peer) { RunSession(fd, peer, context); });
+    Log("server", "stopped");
+    return 0;
+}

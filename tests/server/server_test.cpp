@@ -1,0 +1,204 @@
+// The records server against a real database: login, ports, transactions,
+// blocks, the statement gate, row-level rights, coded messages and files.
+
+#include "server_fixture.h"
+
+#include "wire/frame.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace velmora::server::test {
+namespace {
+
+using tools::WireClient;
+
+std::string Text(const wire::Cell& cell) {
+    if (!cell) return "<null>";
+    if (auto* s = std::get_if<std::string>(&*cell)) return *s;
+    if (auto* i = std::get_if<std::int64_t>(&*cell)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&*cell)) return std::to_string(*d);
+    return "<date>";
+}
+
+std::string Scalar(WireClient& client, const std::string& sql) {
+    auto rows = client.Open(sql);
+    if (!rows) return "<error: " + rows.error + ">";
+    if (rows.value->rows.empty()) return "<no row>";
+    return Text(rows.value->rows[0][0]);
+}
+
+class LoginTest : public ServerTest {};
+
+TEST_F(LoginTest, AcceptsOnlyKnownUsersWithTheirPasswordAndAcceptedVersion) {
+    StartServer();
+    const DemoLogin student = Demo("student");
+    struct Case {
+        std::string name, application, version, user, password;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"right", "QV3STUD", "1,400", student.login, student.password, true},
+        {"lower-case login", "QV3STUD", "1,400", " " + student.login + " ", student.password, true},
+        {"wrong password", "QV3STUD", "1,400", student.login, student.password + "x", false},
+        {"empty password", "QV3STUD", "1,400", student.login, "", false},
+        {"unknown user", "QV3STUD", "1,400", "NOSUCHUSER", student.password, false},
+        {"other version", "QV3STUD", "1,399", student.login, student.password, false},
+        {"other application", "QV3OTHER", "1,400", student.login, student.password, false},
+    };
+    for (const auto& c : cases) {
+        auto client = Connect();
+        auto answer = client->Login(c.application, c.version, c.user, c.password);
+        ASSERT_TRUE(answer) << c.name << ": " << answer.error;
+        EXPECT_EQ(answer.value->accepted, c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_EQ(answer.value->text, "not verified") << c.name;
+        }
+    }
+}
+
+TEST_F(LoginTest, StatementsBeforeLoginEndTheConnection) {
+    StartServer();
+    auto client = Connect();
+    auto rows = client->Open("select 1 from DUAL");
+    EXPECT_FALSE(rows);
+    EXPECT_FALSE(client->Connected());
+}
+
+TEST_F(LoginTest, EncipheredTrafficNeedsTheSameCipher) {
+    StartServer(/*enciphered=*/true);
+    auto client = LoginAs("student");
+        // Texts travel as Windows-1253 bytes.
+    EXPECT_EQ(Scalar(*client, "select '\xC1\xC2\xC3' from DUAL"), "\xC1\xC2\xC3");
+
+    // A plain client cannot talk to an enciphered port.
+    WireClient plain;
+    std::string error;
+    ASSERT_TRUE(plain.Connect("127.0.0.1", port(), kScrambledKey, error, false)) << error;
+    const DemoLogin student = Demo("student");
+    EXPECT_FALSE(plain.Login("QV3STUD", "1,400", student.login, student.password));
+}
+
+class TransactionTest : public ServerTest {};
+
+TEST_F(TransactionTest, FailingStatementIsUndoneAloneAndCommitKeepsTheRest) {
+    StartServer();
+    auto client = LoginAs("publisher");
+    ASSERT_TRUE(client->Exec(PostSql("first")));
+    auto bad = client->Exec(PostSql(""));
+    EXPECT_FALSE(bad);
+    EXPECT_FALSE(bad.error.empty());
+    ASSERT_TRUE(client->Exec(PostSql("second")));
+    ASSERT_TRUE(client->Exec("commit"));
+    EXPECT_EQ(AdminScalar("select string_agg(tit, ',' order by tit) from dt.www_anak where tit in ('first','second')"),
+              "first,second");
+}
+
+TEST_F(TransactionTest, DisconnectRollsBack) {
+    StartServer();
+    {
+        auto client = LoginAs("publisher");
+        ASSERT_TRUE(client->Exec(PostSql("lost")));
+        EXPECT_EQ(Scalar(*client, "select count(*) from WWW_ANAK where TIT='lost'"), "1");
+    }
+    // The session ends asynchronously; the row must never become visible.
+    for (int i = 0; i < 50 && AdminScalar("select count(*) from pg_stat_activity where datname = current_database() "
+                                          "and application_name = 'velmora-server'") != "0";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'lost'"), "0");
+}
+
+TEST_F(TransactionTest, ErrorInsideStampedBlockUndoesTheWholeBlock) {
+    StartServer();
+    const DemoLogin publisher = Demo("publisher");
+    auto client = LoginAs(publisher);
+    const std::string begin = "BEGIN P1.USRID:='" + publisher.login + "';P1.USRIP:='10.0.0.1';   ";
+    const std::string end = "  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;";
+    auto failed = client->Exec(begin +
+                               PostSql("blockA") + ";" + PostSql("") + ";" +
+                               end);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockA'"), "0");
+
+    ASSERT_TRUE(client->Exec(begin + PostSql("blockB") + ";" + end));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockB'"), "1");
+
+    // A block stamped with someone else's login is refused before it runs.
+    auto forged = client->Exec(std::string("BEGIN P1.USRID:='SOMEONE';P1.USRIP:='1.1.1.1';   ") +
+                               PostSql("blockC") + ";" +
+                               end);
+    EXPECT_FALSE(forged);
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockC'"), "0");
+}
+
+class GateTest : public ServerTest {};
+
+TEST_F(GateTest, RefusesEverythingButQueriesDmlAndBlocks) {
+    StartServer();
+    auto client = LoginAs("student");
+    const char* refused[] = {
+        "SET ROLE velmora_gateway",
+        "RESET ROLE",
+        "select 1 from DUAL; delete from STUDREG",
+        "DO $$ BEGIN PERFORM 1; END $$",
+        "COPY dt.stud TO STDOUT",
+        "CREATE TABLE x (a int)",
+        "GRANT ALL ON dt.stud TO PUBLIC",
+        "select set_config('velmora.login', 'OTHER', false) from DUAL",
+    };
+    for (const char* sql : refused) {
+        EXPECT_FALSE(client->Exec(sql)) << sql;
+        EXPECT_FALSE(client->Open(sql)) << sql;
+        ASSERT_TRUE(client->Connected()) << sql;
+    }
+    // The identity is still the student's own.
+    EXPECT_EQ(Scalar(*client, "select dt.session_login() from DUAL"), Demo("student").login);
+}
+
+class RightsTest : public ServerTest {};
+
+TEST_F(RightsTest, StudentSeesAndChangesOnlyHisOwnRows) {
+    StartServer();
+    const DemoLogin student = Demo("student");
+    auto client = LoginAs(student);
+    EXPECT_EQ(Scalar(*client, "select count(*) from CLASSD where STID<>'" + student.login + "'"), "0");
+    EXPECT_EQ(Scalar(*client, "select count(*) from STUD where ID<>'" + student.login + "'"), "0");
+    const std::string before = AdminScalar("select count(*) from dt.classd where deg2 = 10");
+    auto update = client->Exec("update CLASSD set DEG2=10");
+    if (update) {
+        EXPECT_EQ(*update.value, "UPDATE 0");
+    }
+    client->Exec("commit");
+    EXPECT_EQ(AdminScalar("select count(*) from dt.classd where deg2 = 10"), before);
+}
+
+class CodedTest : public ServerTest {};
+
+TEST_F(CodedTest, UserInfoIsAlwaysTheSessionsOwn) {
+    StartServer();
+    const DemoLogin student = Demo("student");
+    auto client = LoginAs(student);
+    ASSERT_TRUE(client->SendCoded(3001, "OTHERUSER;secret;QV3STUD;1,400"));
+    auto answer = client->WaitCoded(13001, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text.substr(0, 2), "1;");
+    const std::string expected = AdminScalar(
+        "select '1;0;;;' || remdir_flag || ';' || coalesce(remdir, '') || ';' from dt.eaccount where login = '" +
+        student.login + "'");
+    EXPECT_EQ(answer->text, expected);
+}
+
+TEST_F(CodedTest, FolderFlagAndNameOfATeacher) {
+    StartServer();
+    const DemoLogin teacher = Demo("teacher");
+    auto client = LoginAs(teacher);
+    ASSERT_TRUE(client->SendCoded(3001, teacher.login + ";x;QV3STUD;1,400"));
+    auto answer = client->WaitCoded(13001, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text.substr(0, 2), "0;");
+}
+
+}  // namespace
+}  // namespace velmora::server::test
