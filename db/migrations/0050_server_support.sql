@@ -121,6 +121,8 @@ $$;
 
 ALTER TABLE dt.paper_code ENABLE ROW LEVEL SECURITY;
 ALTER TABLE dt.paper_code FORCE ROW LEVEL SECURITY;
+-- Only the owner's routines above touch it.
+CREATE POLICY owner_all ON dt.paper_code TO velmora_owner USING (true) WITH CHECK (true);
 REVOKE ALL ON dt.paper_code FROM PUBLIC;
 
 -- The gateway reaches the schema only for the login check.

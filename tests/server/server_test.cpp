@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <thread>
 
 namespace velmora::server::test {
 namespace {
@@ -133,6 +135,28 @@ TEST_F(TransactionTest, ErrorInsideStampedBlockUndoesTheWholeBlock) {
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockC'"), "0");
 }
 
+TEST_F(TransactionTest, IdleTransactionIsRolledBackAfterTheLimit) {
+    config().idleTransactionSeconds = 1;
+    StartServer();
+    auto client = LoginAs("publisher");
+    ASSERT_TRUE(client->Exec(PostSql("idle")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    // The session lives on; the open transaction is gone.
+    ASSERT_TRUE(client->Exec("commit"));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'idle'"), "0");
+    EXPECT_EQ(Scalar(*client, "select count(*) from WWW_ANAK where TIT='idle'"), "0");
+}
+
+TEST_F(TransactionTest, StatementTimeLimitEndsALongStatement) {
+    config().statementTimeoutMs = 300;
+    StartServer();
+    auto client = LoginAs("student");
+    auto slow = client->Open("select count(*) from DUAL where pg_sleep(2) is not null");
+    EXPECT_FALSE(slow);
+    EXPECT_NE(slow.error.find("statement timeout"), std::string::npos) << slow.error;
+    EXPECT_TRUE(client->Open("select 1 from DUAL"));
+}
+
 class GateTest : public ServerTest {};
 
 TEST_F(GateTest, RefusesEverythingButQueriesDmlAndBlocks) {
@@ -198,6 +222,90 @@ TEST_F(CodedTest, FolderFlagAndNameOfATeacher) {
     auto answer = client->WaitCoded(13001, 5000);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->text.substr(0, 2), "0;");
+}
+
+TEST_F(CodedTest, DocumentCodesOnlyForTheRequestersOwnPapers) {
+    StartServer();
+    const DemoLogin student = Demo("finalised-student");
+    const std::string registration = AdminScalar(
+        "select min(id) from dt.studreg where stid = '" + student.login + "' and finalized = 1");
+    ASSERT_FALSE(registration.empty());
+    const std::string other = AdminScalar(
+        "select min(id) from dt.studreg where stid <> '" + student.login + "' and finalized = 1");
+    auto client = LoginAs(student);
+
+    auto ask = [&](const std::string& document) {
+        client->SendCoded(3003, "3||" + document + "|G3P2");
+        auto answer = client->WaitCoded(13003, 5000);
+        return answer ? answer->text : std::string("<no answer>");
+    };
+    const std::string first = ask("DHL," + student.login + "," + registration);
+    const std::string second = ask("DHL," + student.login + "," + registration);
+    ASSERT_EQ(first.size(), 10u) << first;
+    EXPECT_NE(first, second);
+    // The secretariat's check finds who asked for what, and that the paper
+    // still matches the declaration.
+    EXPECT_EQ(AdminScalar("select login || '|' || document || '|' || (digest = current_digest)::text "
+                          "from dt.verify_paper_code('" + first + "')"),
+              student.login + "|DHL," + student.login + "," + registration + "|true");
+
+    const std::string refused[] = {
+        "DHL,SOMEONE," + registration,                       // another login
+        "DHL," + student.login + "," + other,                // another student's registration
+        "DHL," + student.login + ",1 or 1=1",                // not a number
+        student.login + ",NOSUCHCLASS",                      // no grade sheet of his
+        "garbage",
+    };
+    for (const auto& document : refused) EXPECT_EQ(ask(document), "") << document;
+    EXPECT_EQ(AdminScalar("select count(*) from dt.paper_code"), "2");
+}
+
+TEST_F(CodedTest, GradeSheetCodeForTheDeliveringTeacher) {
+    const std::string cls = AdminScalar("select min(id) from dt.class where dt0 is not null");
+    ASSERT_FALSE(cls.empty());
+    const std::string teacher = AdminScalar("select staffid from dt.class where id = '" + cls + "'");
+    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) "
+              "where login = '" + teacher + "'");
+    StartServer();
+    auto client = LoginAs(DemoLogin{teacher, "abc1234def"});
+    client->SendCoded(3003, "3||" + teacher + "," + cls + "|G3P2");
+    auto answer = client->WaitCoded(13003, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text.size(), 10u);
+    client->SendCoded(3003, "3||" + Demo("student").login + "," + cls + "|G3P2");
+    answer = client->WaitCoded(13003, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, "");
+}
+
+TEST_F(CodedTest, PublishingWritesTheAnnouncementsPage) {
+    const DemoLogin publisher = Demo("publisher");
+    AdminExec("update dt.eaccount set publisher = true where login = '" + publisher.login + "'");
+    std::filesystem::create_directories(foldersRoot() / "NETPOST");
+    StartServer();
+    auto client = LoginAs(publisher);
+    ASSERT_TRUE(client->PutFile("NETPOST\\news.htm", "<p>news</p>"));
+    ASSERT_TRUE(client->PutFile("NETPOST\\pic.jpg", "JPEG"));
+    ASSERT_TRUE(client->Exec("insert into WWW_ANAK (USR,TIT,HomePage,Img,fils,DTEND) values ('" + publisher.login +
+                             "','Exams <moved>','news.htm','pic.jpg','news.htm;pic.jpg;../../etc/passwd','01/01/2099')"));
+    ASSERT_TRUE(client->Exec("commit"));
+    ASSERT_TRUE(client->SendCoded(27901, ""));
+    // Publishing has no answer; a later request is served after it.
+    ASSERT_TRUE(client->Open("select 1 from DUAL"));
+    std::ifstream in(publishFolder() / "index.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find("Exams &lt;moved&gt;"), std::string::npos) << page.str();
+    EXPECT_TRUE(std::filesystem::exists(publishFolder() / "news.htm"));
+    EXPECT_TRUE(std::filesystem::exists(publishFolder() / "pic.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(publishFolder() / "passwd"));
+
+    // Someone who is not a publisher cannot publish.
+    std::filesystem::remove(publishFolder() / "index.html");
+    auto student = LoginAs("student");
+    ASSERT_TRUE(student->SendCoded(27901, ""));
+    ASSERT_TRUE(student->Open("select 1 from DUAL"));
+    EXPECT_FALSE(std::filesystem::exists(publishFolder() / "index.html"));
 }
 
 }  // namespace
