@@ -182,6 +182,13 @@ StatementAnswer RunBlock(DbSession& db, const dialect::TranslateResult& block, c
                 db.BeginBlock();
                 break;
             case BlockItemKind::Statement:
+                if (item.statementKind != StatementKind::Insert && item.statementKind != StatementKind::Update &&
+                    item.statementKind != StatementKind::Delete && item.statementKind != StatementKind::Select) {
+                    failure.ok = false;
+                    failure.error = "statement not accepted inside a block: only INSERT, UPDATE, DELETE and calls";
+                    failed = true;
+                    break;
+                }
                 if (!BindValues(item.bindNames, params, values, error)) {
                     failure.ok = false;
                     failure.error = error;

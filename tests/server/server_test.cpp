@@ -171,6 +171,10 @@ TEST_F(GateTest, RefusesEverythingButQueriesDmlAndBlocks) {
         "CREATE TABLE x (a int)",
         "GRANT ALL ON dt.stud TO PUBLIC",
         "select set_config('velmora.login', 'OTHER', false) from DUAL",
+        "BEGIN SET ROLE velmora_gateway; END;",
+        "BEGIN SET velmora.login = 'OTHER'; END;",
+        "BEGIN EXECUTE IMMEDIATE 'SET ROLE velmora_gateway'; END;",
+        "BEGIN dbms_output.put_line('x'); END;",
     };
     for (const char* sql : refused) {
         EXPECT_FALSE(client->Exec(sql)) << sql;
