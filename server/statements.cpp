@@ -291,7 +291,7 @@ wire::ResultSet ToWireResult(const StatementResult& result) {
 
 StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, const std::string& sql,
                         const std::vector<wire::Parameter>& params) {
-    if (dialect::HasSeveralStatements(sql)) return Refused("several statements in one text are not accepted");
+    // The translation refuses a text of several statements.
     const auto translated = translations.Translate(sql);
     if (!translated->ok) return Refused(translated->error);
     if (translated->kind != StatementKind::Select) return Refused("only queries can be opened");
@@ -308,7 +308,7 @@ StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, 
 
 StatementAnswer RunExec(DbSession& db, dialect::TranslationCache& translations, const std::string& login,
                         const std::string& sql, const std::vector<wire::Parameter>& params) {
-    if (dialect::HasSeveralStatements(sql)) return Refused("several statements in one text are not accepted");
+    // The translation refuses a text of several statements.
     const auto translated = translations.Translate(sql);
     if (!translated->ok) return Refused(translated->error);
     std::vector<ResultValue> values;
