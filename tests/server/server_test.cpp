@@ -157,6 +157,58 @@ TEST_F(TransactionTest, StatementTimeLimitEndsALongStatement) {
     EXPECT_TRUE(client->Open("select 1 from DUAL"));
 }
 
+class AnswerTest : public ServerTest {};
+
+TEST_F(AnswerTest, ColumnsCarryUpperCaseNamesTypesAndSizes) {
+    StartServer();
+    const DemoLogin student = Demo("student");
+    auto client = LoginAs(student);
+    auto rows = client->Open("select c1.ROWID,c1.*, SYSDATE as NOW, 2.5 as HALF, NVL('','x') as EMPTYNVL, "
+                             "'a' || NULL || 'b' as JOINED, TRUNC(SYSDATE) as TODAY from STUDREG c1 where c1.STID=" +
+                             std::string("'") + student.login + "'");
+    ASSERT_TRUE(rows) << rows.error;
+    const auto& columns = rows.value->columns;
+    auto column = [&](const std::string& name) -> const wire::Column* {
+        for (const auto& c : columns)
+            if (c.name == name) return &c;
+        return nullptr;
+    };
+    for (const char* name : {"ROWID", "ID", "STID", "PERID", "FINALIZED", "NOW", "HALF", "TODAY"})
+        ASSERT_NE(column(name), nullptr) << name;
+    EXPECT_EQ(column("ID")->type, wire::ColumnType::kInteger);
+    EXPECT_EQ(column("STID")->type, wire::ColumnType::kText);
+    EXPECT_EQ(column("NOW")->type, wire::ColumnType::kDateTime);
+    EXPECT_EQ(column("TODAY")->type, wire::ColumnType::kDateTime);
+    EXPECT_EQ(column("HALF")->type, wire::ColumnType::kReal);
+    ASSERT_FALSE(rows.value->rows.empty());
+    const auto& row = rows.value->rows[0];
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == "JOINED") {
+            EXPECT_EQ(Text(row[i]), "ab");
+        }
+        if (columns[i].name == "EMPTYNVL") {
+            EXPECT_EQ(Text(row[i]), "x");
+        }
+        if (columns[i].name == "TODAY") {
+            const auto& d = std::get<wire::DateTime>(*row[i]);
+            EXPECT_EQ(d.hour + d.minute + d.second, 0);
+        }
+    }
+
+    // Both tables' columns come back, repeated names included, in order.
+    auto both = client->Open("select c1.*, c2.* from CLASSD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID='" +
+                             student.login + "'");
+    ASSERT_TRUE(both) << both.error;
+    int ids = 0;
+    for (const auto& c : both.value->columns) ids += c.name == "ID";
+    EXPECT_EQ(ids, 2);
+    EXPECT_FALSE(both.value->rows.empty());
+
+    // A quoted dd/mm/yyyy date reads as day/month.
+    EXPECT_EQ(Scalar(*client, "select TO_CHAR(TO_DATE('03/04/2026','DD/MM/YYYY'),'MM') from DUAL"), "04");
+    EXPECT_EQ(Scalar(*client, "select count(*) from DT.DEPT where '03/04/2026' < SYSDATE + 100000"), Scalar(*client, "select count(*) from DEPT"));
+}
+
 class GateTest : public ServerTest {};
 
 TEST_F(GateTest, RefusesEverythingButQueriesDmlAndBlocks) {
