@@ -1,0 +1,169 @@
+#pragma once
+// The middleware socket of one login: a QTcpSocket speaking the wire protocol
+// (docs/protocol.md) on the user-interface thread.
+//
+// Events arrive as signals while the event loop runs, also inside Delay
+// waits: customConnect (just before connecting, so the shell can fill in host,
+// port and credentials), connected, loginAttempt, codedMessage, disconnected.
+// Statements, parameter lists and file transfers block: they wait for their
+// answer in a local event loop that leaves user input alone, and coded
+// messages that come in meanwhile are held back and delivered through the
+// event loop once the wait is over.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/sql_literal.h"
+#include "wire/frame.h"
+#include "wire/messages.h"
+
+class QEventLoop;
+class QTcpSocket;
+
+namespace velmora {
+
+namespace wire {
+class TrafficCipher;
+}
+
+// The answer of a coded parameter list: its values and, for a listing, its
+// rows.
+struct ParamListResult {
+    QStringList values;
+    std::optional<wire::ResultSet> table;
+};
+
+class ClientSocket : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultStatementTimeoutMs = 120000;
+    static constexpr int kDefaultPort = 7774;
+
+    explicit ClientSocket(QObject* parent = nullptr);
+    ~ClientSocket() override;
+
+    // Settings read when the socket activates (after customConnect).
+    QString host;
+    int port = kDefaultPort;
+    QString ApplicationName;
+    QString ApplicationVersion = QStringLiteral("1,400");
+    QString UserName;
+    QString Password;
+    QString SQLTransactionStart;
+    QString SQLTransactionEnd;
+    QString DateMaskForSQL = QStringLiteral("dd/mm/yyyy");
+    QString DateTimeMaskForSQL = QStringLiteral("dd/mm/yyyy hh:nn:ss");
+    // The literal hook of the update statements written for posted rows.
+    SqlLiteralHook CustomSQLSyntax = ACS1CustomSQLSyntax;
+
+    // Client parameters sent with the login ("MYVERSION"); a name set twice
+    // keeps the last value.
+    void SetClientParam(const QString& name, const QString& value);
+    QString ClientParam(const QString& name) const;
+
+    // The cipher of the enciphered ports; when none is set the program's
+    // cipher object (from the named parameter) is used. Not owned.
+    void SetCipher(const wire::TrafficCipher* cipher) { cipher_ = cipher; }
+    // 2 while connected to an enciphered port, else 0; fixed at activation.
+    int EncMode() const { return enc_mode_; }
+
+    void SetStatementTimeoutMs(int ms) { statement_timeout_ms_ = ms; }
+    int StatementTimeoutMs() const { return statement_timeout_ms_; }
+
+    // Raises customConnect, then starts connecting and logs in once
+    // connected; returns at once. Does nothing while already active.
+    void Activate();
+    // Orderly close; pending requests fail. Raises disconnected when a
+    // connection existed.
+    void Deactivate();
+    bool IsActive() const;
+    bool IsLoggedIn() const { return logged_in_; }
+    // Why the connection ended (the server's close reason or the socket
+    // error), empty while it lasts.
+    QString LastError() const { return last_error_; }
+
+    // Returns at once; an answer comes later as a codedMessage signal.
+    // Throws DbError when not logged in.
+    void SendCodedMessage(int id, const QString& text);
+
+    // Blocking requests. Each throws DbError with the server's text when
+    // refused, and with a text of its own when the connection is not up,
+    // drops, or the answer does not come within the statement timeout.
+    // A socket that is active but still logging in is waited for.
+    ParamListResult SendParamList(int id, const QStringList& values);
+    wire::ResultSet OpenStatement(const QString& sql, const std::vector<wire::Parameter>& params = {});
+    QString ExecuteStatement(const QString& sql, const std::vector<wire::Parameter>& params = {});
+    void PutFile(const QString& remoteName, const QByteArray& content);
+    QByteArray GetFile(const QString& remoteName);
+
+    // The local address of the connection (empty when not connected), and
+    // the local host name.
+    QString LocalAddress() const;
+    static QString LocalHostName();
+
+signals:
+    void customConnect(velmora::ClientSocket* socket);
+    void connected();
+    // A refused login ends the connection: disconnected comes first, then
+    // loginAttempt(false).
+    void loginAttempt(bool verified);
+    void codedMessage(int id, const QString& text);
+    void disconnected();
+
+private:
+    struct Pending {
+        QEventLoop* loop = nullptr;
+        std::optional<wire::Message> answer;
+        QString failure;  // set when the connection ended first
+    };
+
+    void OnConnected();
+    void OnReadyRead();
+    void OnSocketDisconnected();
+    void OnSocketError();
+    void HandleMessage(wire::Message message);
+    void Send(const wire::Message& message);
+    void FailAll(const QString& reason);
+    void EndConnection(const QString& reason);
+    void DeliverHeld();
+    void WaitUntilLoggedIn();
+    wire::Message Request(wire::Message request, wire::RequestId id);
+    wire::RequestId NextId() { return ++next_id_; }
+
+    QTcpSocket* socket_;
+    const wire::TrafficCipher* cipher_ = nullptr;
+    const wire::TrafficCipher* active_cipher_ = nullptr;
+    int enc_mode_ = 0;
+    int statement_timeout_ms_ = kDefaultStatementTimeoutMs;
+    QList<QPair<QString, QString>> client_params_;
+    std::unique_ptr<wire::FrameDecoder> decoder_;
+    wire::RequestId next_id_ = 0;
+    wire::RequestId login_id_ = 0;
+    bool connecting_ = false;
+    bool logged_in_ = false;
+    bool login_answered_ = false;
+    QString last_error_;
+    std::map<wire::RequestId, Pending*> pending_;
+    int blocking_depth_ = 0;
+    std::deque<wire::CodedMessage> held_;
+    QEventLoop* login_wait_ = nullptr;
+};
+
+// The socket of the current login (the shell sets it at custom connect);
+// datasets without a socket of their own use it. Null when none.
+ClientSocket* CurrentSocket();
+void SetCurrentSocket(ClientSocket* socket);
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+#pragma once
+// Query datasets: TETASTA runs a statement through the middleware socket and
+// writes posted and deleted rows back to its update table; TETASTADS holds
+// rows on the client only and can copy another dataset.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+#include "data/client_socket.h"
+#include "data/dataset.h"
+#include "wire/messages.h"
+
+namespace velmora {
+
+enum UpdateMethod { umManual, umAfterPost, umCached };
+
+class TETASTA : public Dataset {
+    Q_OBJECT
+
+public:
+    explicit TETASTA(QObject* parent = nullptr);
+    ~TETASTA() override;
+
+    // Commit on the server after every post and every delete.
+    bool zAutoCommit = true;
+
+    QString SQL;
+    QString UpdateTableName;
+    QStringList PrimeFields;
+    // "NAME,type number,size" entries that fix a column's type and size.
+    QStringList FastFields;
+    bool FetchMemos = false;  // the soFetchMemos select option
+
+    // "Read Only", "After Post" or "Cached" (also sets UpdateMethod and
+    // ReadOnly); any other text is refused with DbError.
+    void SetEditMode(const QString& mode);
+    QString EditMode() const;
+    UpdateMethod updateMethod() const { return update_method_; }
+    void SetUpdateMethod(UpdateMethod method) { update_method_ = method; }
+
+    ClientSocket* socket() const { return socket_.data(); }
+    void SetSocket(ClientSocket* socket) { socket_ = socket; }
+
+    // Named parameters (":NAME" in the text; the name is trimmed, a leading
+    // ":" dropped). An invalid QVariant is NULL.
+    void SetParam(const QString& name, const QVariant& value);
+    QVariant Param(const QString& name) const;
+    bool HasParam(const QString& name) const;
+    void ClearParams() { params_.clear(); }
+
+    // Fetches the rows of SQL from the server (binding the current socket
+    // when none is bound, activating it when needed). Throws DbError with
+    // the server's text. Statement routines open through OpenQuery, which
+    // adds the wait cursor and the SQL window.
+    void Open() override;
+    // OpenQuery on the current text / OpenSQL with a new one.
+    bool Reopen();
+    bool OpenWith(const QString& sql);
+
+    // Cached changes: written in one block by ApplyUpdates; CancelUpdates
+    // takes them back out of the rows.
+    int PendingUpdates() const { return static_cast<int>(cache_.size()); }
+    void ApplyUpdates();
+    void CancelUpdates();
+
+    bool Deleting() const { return deleting_; }
+    bool Inserting() const { return inserting_; }
+    bool Reverting() const { return reverting_; }
+
+protected:
+    void DoBeforePost() override;
+    void WritePost(const QVariantList& oldValues, const QVariantList& newValues, bool inserting) override;
+    void DoAfterPost() override;
+    void DoBeforeDelete() override;
+    void WriteDelete(const QVariantList& values) override;
+    void DoAfterDelete() override;
+
+private:
+    enum class ChangeKind { kInsert, kUpdate, kDelete };
+    struct CachedChange {
+        ChangeKind kind = ChangeKind::kUpdate;
+        quint64 rowId = 0;
+        int storageIndex = -1;
+        QVariantList oldValues;
+        QVariantList newValues;
+    };
+
+    ClientSocket& BoundSocket();
+    // Sends statements as one user-stamped block (or one by one when the
+    // socket has no block texts).
+    void WriteStatements(const QStringList& statements);
+    void CommitNow();
+    QString ComposeChange(const CachedChange& change) const;
+
+    QPointer<ClientSocket> socket_;
+    std::vector<wire::Parameter> params_;
+    UpdateMethod update_method_ = umManual;
+    std::vector<CachedChange> cache_;
+    bool deleting_ = false;
+    bool inserting_ = false;
+    bool reverting_ = false;
+};
+
+class TETASTADS : public Dataset {
+    Q_OBJECT
+
+public:
+    explicit TETASTADS(QObject* parent = nullptr);
+    ~TETASTADS() override;
+
+    // Opens the dataset with the fields defined so far and no rows.
+    void CreateDataSet();
+    // Copies the source's fields (with their display settings) and rows, and
+    // opens. The source's after-scroll hook is detached meanwhile and put
+    // back, also after an error.
+    void CopyFrom(Dataset& source);
+};
+
+}  // namespace velmora

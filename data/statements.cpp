@@ -1,0 +1,111 @@
+#include "data/statements.h"
+
+#include <cmath>
+
+#include "data/comma_text.h"
+#include "data/data_hooks.h"
+#include "data/dataset_utils.h"
+#include "data/db_error.h"
+#include "data/field_access.h"
+#include "util/dates.h"
+#include "util/startup.h"
+
+namespace velmora {
+
+std::unique_ptr<TETASTA> NewQuery() {
+    auto query = std::make_unique<TETASTA>();
+    query->SetSocket(CurrentSocket());
+    query->Close();
+    query->SQL.clear();
+    return query;
+}
+
+void FreeQuery(std::unique_ptr<TETASTA>& query) {
+    if (!query) return;
+    query->Close();
+    query.reset();
+}
+
+bool OpenSQL(TETASTA& dataset, const QString& sql) {
+    dataset.Close();
+    dataset.SQL = sql;
+    return OpenQuery(dataset);
+}
+
+bool OpenQuery(TETASTA& dataset) {
+    dataset.Close();
+    if (dataset.objectName().isEmpty()) dataset.setObjectName(QStringLiteral("ON_THE_FLY"));
+    if (dataset.socket() == nullptr) dataset.SetSocket(CurrentSocket());
+    ClientSocket* socket = dataset.socket();
+    if (socket == nullptr) return false;
+    dataset.FetchMemos = true;
+    if (!socket->IsActive()) socket->Activate();
+    if (DebugLevel > 0) DataShowSQLText(dataset.SQL);
+    SqlWaitCursor cursor;
+    try {
+        dataset.Open();
+    } catch (const DbError&) {
+        cursor.Restore();
+        DataShowSQLText(dataset.SQL);
+        throw;
+    }
+    return !dataset.IsEmpty();
+}
+
+int RowCount(const Dataset& dataset) { return dataset.Active() ? dataset.RecordCount() : 0; }
+
+void ExecStatement(const QString& sql, bool commit) {
+    auto query = NewQuery();
+    ClientSocket* socket = query->socket();
+    if (socket == nullptr) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    if (!socket->IsActive()) socket->Activate();
+    SqlWaitCursor cursor;
+    socket->ExecuteStatement(sql);
+    if (commit) socket->ExecuteStatement(QStringLiteral("commit"));
+}
+
+void ExecSQLText(const QString& sql) { ExecStatement(sql, false); }
+
+void Commit() { ExecSQLText(QStringLiteral("commit")); }
+
+QVariant SelectValue(const QString& sql, const QString& column) {
+    auto query = NewQuery();
+    OpenSQL(*query, sql);
+    if (column.trimmed() == QLatin1String("#")) return RowCount(*query);
+    if (IsEmptyDS(*query)) return QVariant();
+    return FieldValue(*query, column);
+}
+
+QString SelectStr(const QString& sql) {
+    auto query = NewQuery();
+    if (!OpenSQL(*query, sql)) return QString();
+    return FieldStr(*query, QStringLiteral("0"));
+}
+
+double SelectFloat(const QString& sql) {
+    auto query = NewQuery();
+    if (!OpenSQL(*query, sql)) return 0;
+    return FieldFloat(*query, QStringLiteral("0"));
+}
+
+int SelectInt(const QString& sql) { return RoundInt(SelectFloat(sql)); }
+
+QDateTime SelectDate(const QString& sql) {
+    auto query = NewQuery();
+    if (!OpenSQL(*query, sql)) return QDateTime();
+    return FieldDate(*query, QStringLiteral("0"));
+}
+
+int SelectList(const QString& sql, const QString& column, QStringList* list) {
+    auto query = NewQuery();
+    OpenSQL(*query, sql);
+    return ColumnValues(*query, column, list);
+}
+
+QString SelectCommaText(const QString& sql, const QString& column) {
+    QStringList list;
+    SelectList(sql, column, &list);
+    return CommaText(list);
+}
+
+}  // namespace velmora

@@ -1,0 +1,379 @@
+// The data layer against a real records server and its demo database: the
+// server runs in-process on its own clone of the demo institute.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "data/client_socket.h"
+#include "data/data_hooks.h"
+#include "data/db_error.h"
+#include "data/field_access.h"
+#include "data/info_object.h"
+#include "data/lookup_tables.h"
+#include "data/query_dataset.h"
+#include "data/sql_helpers.h"
+#include "data/statements.h"
+#include "data_test_support.h"
+#include "server_fixture.h"
+#include "util/startup.h"
+#include "data/wire_values.h"
+#include "util/strings.h"
+
+namespace velmora {
+namespace {
+
+class DataServerTest : public server::test::ServerTest {
+protected:
+    void SetUp() override {
+        TestApp();
+        ServerTest::SetUp();
+        StartServer();
+        SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
+        SetShowMessHook([this](const QString& text) { messages.append(text); });
+    }
+    void TearDown() override {
+        SetCurrentSocket(nullptr);
+        socket.reset();
+        SetShowSQLTextHook(nullptr);
+        SetShowMessHook(nullptr);
+        ServerTest::TearDown();
+    }
+
+    // Logs in as the demo user of a role and makes the socket current.
+    bool LogIn(const std::string& role, const std::string& password = {}) {
+        server::test::DemoLogin who = Demo(role);
+        if (!password.empty()) who.password = password;
+        return LogInAs(who);
+    }
+
+    bool LogInAs(const server::test::DemoLogin& who) {
+        me = QString::fromStdString(who.login);
+        socket = std::make_unique<ClientSocket>();
+        QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
+            s->host = QStringLiteral("127.0.0.1");
+            s->port = port();
+            s->ApplicationName = QStringLiteral("QV3STUD");
+            s->UserName = QString::fromStdString(who.login);
+            s->Password = QString::fromStdString(who.password);
+            s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion);
+        });
+        events.clear();
+        QObject::connect(socket.get(), &ClientSocket::connected, [this] { events.append(QStringLiteral("connected")); });
+        QObject::connect(socket.get(), &ClientSocket::disconnected, [this] { events.append(QStringLiteral("disconnected")); });
+        QObject::connect(socket.get(), &ClientSocket::loginAttempt,
+                         [this](bool ok) { events.append(QStringLiteral("login:%1").arg(int(ok))); });
+        QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
+        socket->Activate();
+        if (!attempt.wait(10000)) return false;
+        SetCurrentSocket(socket.get());
+        Set_BeginTans_EndTrans(socket.get());
+        return attempt.at(0).at(0).toBool();
+    }
+
+    QString Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
+
+    std::unique_ptr<ClientSocket> socket;
+    QString me;
+    QStringList sqlWindow;
+    QStringList messages;
+    QStringList events;
+};
+
+TEST_F(DataServerTest, LoginIsRefusedForAWrongPassword) {
+    EXPECT_FALSE(LogIn("teacher", "wrong-password"));
+    EXPECT_FALSE(socket->IsLoggedIn());
+    EXPECT_FALSE(socket->IsActive());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected"), QStringLiteral("login:0")}));
+}
+
+TEST_F(DataServerTest, LoginSendsTheApplicationAndVersion) {
+    ASSERT_TRUE(LogIn("teacher"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("login:1")}));
+    EXPECT_FALSE(socket->LocalAddress().isEmpty());
+    EXPECT_TRUE(BeginTransText().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
+}
+
+TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
+    ASSERT_TRUE(LogIn("teacher"));
+    auto q = NewQuery();
+    ASSERT_TRUE(OpenSQL(*q, QStringLiteral("select ID,EPI,ONO,DTBIRTH from STAFF where ID=") + SQLQuote(me)));
+    EXPECT_EQ(RowCount(*q), 1);
+    EXPECT_EQ(FieldStr(*q, QStringLiteral("id")), me);
+    EXPECT_EQ(FieldStr(*q, QStringLiteral("0")), me);
+    EXPECT_EQ(FieldStr(*q, QStringLiteral("EPI")), Admin("select epi from dt.staff where id = '" + me + "'"));
+    EXPECT_EQ(q->Field(3).type, FieldType::kDateTime);
+    EXPECT_THROW(FieldStr(*q, QStringLiteral("7")), DbError);
+    FreeQuery(q);
+    EXPECT_EQ(q, nullptr);
+
+    EXPECT_FALSE(OpenSQL(*(q = NewQuery()), QStringLiteral("select ID from STAFF where ID='-none-'")));
+    EXPECT_TRUE(IsEmptyDS(*q));
+}
+
+TEST_F(DataServerTest, SingleValueQueries) {
+    ASSERT_TRUE(LogIn("teacher"));
+    const QString count = Admin("select count(*) from dt.staff");
+    EXPECT_EQ(SelectInt(QStringLiteral("select count(*) from STAFF")), count.toInt());
+    EXPECT_EQ(SelectValue(QStringLiteral("select ID from STAFF"), QStringLiteral("#")).toInt(), count.toInt());
+    EXPECT_EQ(SelectValue(QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("#")).toInt(), 0);
+    EXPECT_FALSE(SelectValue(QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("ID")).isValid());
+    EXPECT_EQ(SelectStr(QStringLiteral("select ID from STAFF where ID='-none-'")), QString());
+    EXPECT_EQ(SelectInt(QStringLiteral("select ID from STAFF where ID='-none-'")), 0);
+    EXPECT_DOUBLE_EQ(SelectFloat(QStringLiteral("select 2.5 from DUAL")), 2.5);
+    EXPECT_EQ(SelectStr(QStringLiteral("select 'Καλημέρα' from DUAL")), QStringLiteral("Καλημέρα"));
+    const QDateTime now = SelectDate(QStringLiteral("select SYSDATE from DUAL"));
+    ASSERT_TRUE(now.isValid());  // the server's local time
+    EXPECT_EQ(ServerDay(true), now.date());
+
+    QStringList lines;
+    EXPECT_EQ(SelectList(QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines), 1);
+    EXPECT_EQ(lines.at(0), me + QLatin1Char('|') + Admin("select epi from dt.staff where id = '" + me + "'"));
+    EXPECT_EQ(SelectCommaText(QStringLiteral("select 'a b' from DUAL union all select 'c' from DUAL"), QStringLiteral("0")),
+              QStringLiteral("\"a b\",c"));
+}
+
+TEST_F(DataServerTest, FastFieldsFixAColumnsTypeAndDebuggingShowsEveryStatement) {
+    ASSERT_TRUE(LogIn("teacher"));
+    TETASTA q;
+    q.FastFields = {QStringLiteral("CNT,6,0"), QStringLiteral("NAME,1,5"), QStringLiteral("MISSING,3,0")};
+    ASSERT_TRUE(OpenSQL(q, QStringLiteral("select count(*) CNT, 'Κώστας' NAME from DUAL")));
+    EXPECT_EQ(q.Field(0).type, FieldType::kReal);
+    EXPECT_EQ(q.Value(0).typeId(), QMetaType::Double);
+    EXPECT_EQ(q.Field(1).size, 5);
+    EXPECT_TRUE(sqlWindow.isEmpty());
+    DebugLevel = 1;
+    SelectStr(QStringLiteral("select 'x' from DUAL"));
+    DebugLevel = 0;
+    EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select 'x' from DUAL")});
+}
+
+TEST_F(DataServerTest, AFailedStatementCarriesTheServersText) {
+    ASSERT_TRUE(LogIn("teacher"));
+    auto q = NewQuery();
+    try {
+        OpenSQL(*q, QStringLiteral("select NO_SUCH_COLUMN from STAFF"));
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select NO_SUCH_COLUMN from STAFF")});
+    EXPECT_THROW(ExecStatement(QStringLiteral("update NO_SUCH_TABLE set A=1"), true), DbError);
+    // the session goes on
+    EXPECT_EQ(SelectInt(QStringLiteral("select 1 from DUAL")), 1);
+}
+
+TEST_F(DataServerTest, APostedEditReachesTheDatabaseAndIsCommitted) {
+    ASSERT_TRUE(LogIn("teacher"));
+    TETASTA q;
+    q.SQL = QStringLiteral("select ID,EPI,TEL,DTBIRTH,ATDT from STAFF where ID=") + SQLQuote(me);
+    q.SetEditMode(QStringLiteral("After Post"));
+    q.UpdateTableName = QStringLiteral("STAFF");
+    q.PrimeFields = {QStringLiteral("ID")};
+    ASSERT_TRUE(OpenQuery(q));
+    const QString epi = FieldStr(q, QStringLiteral("EPI"));
+    q.Edit();
+    ASSERT_TRUE(SetFieldStr(q, QStringLiteral("TEL"), QStringLiteral("2610-O'1")));
+    ASSERT_TRUE(SetFieldDate(q, QStringLiteral("DTBIRTH"), QDate(1975, 4, 30)));
+    ASSERT_TRUE(SetFieldDate(q, QStringLiteral("ATDT"), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))));
+    q.Post();
+    EXPECT_EQ(q.state(), Dataset::State::kBrowse);
+    // Another session sees it: the post was committed.
+    EXPECT_EQ(Admin("select tel || ' ' || to_char(dtbirth, 'DD/MM/YYYY HH24:MI:SS') || ' ' || "
+                    "to_char(atdt, 'DD/MM/YYYY HH24:MI:SS') || ' ' || epi from dt.staff where id = '" + me + "'"),
+              QStringLiteral("2610-O'1 30/04/1975 00:00:00 03/02/2001 04:05:06 ") + epi);
+
+    // Clearing a field writes NULL.
+    q.Edit();
+    ASSERT_TRUE(SetFieldStr(q, QStringLiteral("TEL"), QString()));
+    q.Post();
+    EXPECT_EQ(Admin("select coalesce(tel, '<null>') from dt.staff where id = '" + me + "'"), QStringLiteral("<null>"));
+}
+
+TEST_F(DataServerTest, ACachedInsertIsAppliedAndCommitted) {
+    ASSERT_TRUE(LogIn("teacher"));
+    TETASTA q;
+    q.SetEditMode(QStringLiteral("Cached"));
+    q.UpdateTableName = QStringLiteral("STAFF");
+    q.PrimeFields = {QStringLiteral("ID")};
+    ASSERT_FALSE(OpenSQL(q, QStringLiteral("select ID,EPI,ONO,TEL from STAFF where ID='ZT01'")));
+    q.Append();
+    SetFieldStr(q, QStringLiteral("ID"), QStringLiteral("ZT01"));
+    SetFieldStr(q, QStringLiteral("EPI"), QStringLiteral("Δοκιμαστικός"));
+    SetFieldStr(q, QStringLiteral("ONO"), QStringLiteral("Νέος"));
+    q.Post();
+    EXPECT_EQ(q.PendingUpdates(), 0);
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(Admin("select epi || ' ' || ono || ' ' || coalesce(tel, '<null>') from dt.staff where id = 'ZT01'"),
+              QStringLiteral("Δοκιμαστικός Νέος <null>"));
+}
+
+TEST_F(DataServerTest, ARefusedCachedInsertIsRolledBackOutOfTheCache) {
+    ASSERT_TRUE(LogIn("teacher"));
+    TETASTA q;
+    q.SetEditMode(QStringLiteral("Cached"));
+    q.UpdateTableName = QStringLiteral("STAFF");
+    q.PrimeFields = {QStringLiteral("ID")};
+    ASSERT_TRUE(OpenSQL(q, QStringLiteral("select ID,EPI,ONO from STAFF where ID=") + SQLQuote(me)));
+    q.Append();
+    SetFieldStr(q, QStringLiteral("ID"), QStringLiteral("ZT02"));
+    SetFieldStr(q, QStringLiteral("EPI"), QStringLiteral("Χωρίς όνομα"));  // ONO is required
+    try {
+        q.Post();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(FieldStr(q, QStringLiteral("ID")), me);
+    EXPECT_EQ(q.PendingUpdates(), 0);
+    EXPECT_EQ(Admin("select count(*) from dt.staff where id = 'ZT02'"), QStringLiteral("0"));
+    // nothing is left open on the server: the next post goes through
+    q.Edit();
+    SetFieldStr(q, QStringLiteral("ONO"), QStringLiteral("Άλλο"));
+    q.Post();
+    EXPECT_EQ(Admin("select ono from dt.staff where id = '" + me + "'"), QStringLiteral("Άλλο"));
+}
+
+TEST_F(DataServerTest, StampedBlockRunsAsTheUser) {
+    ASSERT_TRUE(LogIn("teacher"));
+    ExecStamped(QStringLiteral("update STAFF set TEL='777' where ID=") + SQLQuote(me), 1);
+    EXPECT_EQ(Admin("select tel from dt.staff where id = '" + me + "'"), QStringLiteral("777"));
+}
+
+TEST_F(DataServerTest, LookupTablesAndRecordObjects) {
+    ASSERT_TRUE(LogIn("teacher"));
+    MemCol().Clear();
+    RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
+    const QString dsc = Admin("select coalesce(dsc, '') from dt.staff where id = '" + me + "'");
+    EXPECT_EQ(IMCLookupText(QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
+    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
+              Admin("select epi from dt.staff where id = '" + me + "'"));
+    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
+    // loaded once: a change on the server is not seen during the run
+    AdminExec("update dt.staff set dsc = 'άλλο όνομα' where id = '" + me.toStdString() + "'");
+    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), me, QStringLiteral("DSC")), dsc);
+    // a table whose statement fails says so once and stays empty
+    RegisterIMC(QStringLiteral("BROKEN"), QStringLiteral("select * from NO_SUCH_TABLE"), QString());
+    EXPECT_EQ(IMCLookupText(QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("IMC. The SQL Statement Failed.Continuing.")});
+    messages.clear();
+
+    TETInfoOb ob(QStringLiteral("staff"), QStringLiteral("id"));
+    EXPECT_TRUE(ob.LoadByKey(me, false));
+    EXPECT_EQ(ob.GetValue(QStringLiteral("ID")), me);
+    EXPECT_EQ(ob.lastKey(), me);
+    EXPECT_TRUE(ob.LoadByKey(QStringLiteral("-none-"), false));
+    EXPECT_EQ(ob.GetValue(QStringLiteral("ID")), QString());
+    EXPECT_TRUE(ob.values().contains(QStringLiteral("EPI=")));
+
+    FillItemsFromSQL(nullptr, QString());
+    QStringList items;
+    FillItemsFromSQL(&items, QStringLiteral("select ID,DSC from QCLASS_STATE order by ID"));
+    EXPECT_EQ(items.size(), Admin("select count(*) from dt.qclass_state").toInt());
+    FillItemsFromSQL(&items, QStringLiteral("select NOPE from QCLASS_STATE"));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DataServerTest, SharedListsAreFilledOncePerRun) {
+    ASSERT_TRUE(LogIn("teacher"));
+    MarkLookupListsNotLoaded();
+    EXPECT_EQ(LookupListItems(QStringLiteral("dbc_ANAK_AFORA_TYPE")).value(1), QStringLiteral("Τμήμα\t2"));
+    EXPECT_TRUE(LookupListItems(QStringLiteral("dcb_QEDUG")).isEmpty());
+    LoadLookupLists();
+    EXPECT_TRUE(LookupListsLoaded());
+    for (const auto& def : LookupListDefs()) {
+        EXPECT_FALSE(LookupListItems(def.name).isEmpty()) << def.name.toStdString();
+    }
+    const QStringList qedug = LookupListItems(QStringLiteral("dcb_QEDUG"));
+    EXPECT_EQ(qedug.size(), Admin("select count(*) from dt.qedug").toInt());
+    const QString first = Admin("select id from dt.qedug order by id limit 1");
+    EXPECT_EQ(qedug.value(0), first + QLatin1Char('-') + Admin("select dsc from dt.qedug where id = '" + first + "'") +
+                                  QLatin1Char('\t') + first);
+    AdminExec("insert into dt.qedug (id, dsc) values ('ZZ9', 'νέο')");
+    LoadLookupLists();
+    EXPECT_EQ(LookupListItems(QStringLiteral("dcb_QEDUG")), qedug);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DataServerTest, RecordObjectsReloadOnlyForANewKeyOrWhenForced) {
+    ASSERT_TRUE(LogIn("teacher"));
+    TETInfoOb ob(QStringLiteral("STAFF"), QStringLiteral("ID"));
+    ASSERT_TRUE(ob.LoadByKey(me, false));
+    const QString tel = ob.GetValue(QStringLiteral("TEL"));
+    AdminExec("update dt.staff set tel = 'changed' where id = '" + me.toStdString() + "'");
+    ob.LoadByKey(me, false);
+    EXPECT_EQ(ob.GetValue(QStringLiteral("TEL")), tel);
+    ob.LoadByKey(me, true);
+    EXPECT_EQ(ob.GetValue(QStringLiteral("TEL")), QStringLiteral("changed"));
+    // a failing load keeps the values and the key of the last one
+    TETInfoOb broken(QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("ID"));
+    broken.SetValue(QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_THROW(broken.LoadByKey(me, false), DbError);
+    EXPECT_EQ(broken.GetValue(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_TRUE(broken.lastKey().isEmpty());
+}
+
+TEST_F(DataServerTest, AStatementThatOutlivesItsTimeoutFailsAndTheSessionGoesOn) {
+    ASSERT_TRUE(LogIn("teacher"));
+    socket->SetStatementTimeoutMs(300);
+    EXPECT_THROW(SelectInt(QStringLiteral("select count(*) from DUAL where pg_sleep(1) is not null")), DbError);
+    socket->SetStatementTimeoutMs(ClientSocket::kDefaultStatementTimeoutMs);
+    // the late answer of the abandoned statement is not taken for this one
+    EXPECT_EQ(SelectStr(QStringLiteral("select 'next' from DUAL")), QStringLiteral("next"));
+}
+
+TEST_F(DataServerTest, CodedAnswersArrivingDuringAStatementAreHeldBack) {
+    ASSERT_TRUE(LogIn("teacher"));
+    QStringList order;
+    QObject::connect(socket.get(), &ClientSocket::codedMessage,
+                     [&](int id, const QString&) { order.append(QString::number(id)); });
+    socket->SendCodedMessage(3001, QStringLiteral("%1;x;QV3STUD;1,400").arg(me));
+    // The server answers 3001 before this statement, so the answer is in
+    // while the statement waits.
+    SelectInt(QStringLiteral("select 1 from DUAL"));
+    order.append(QStringLiteral("statement"));
+    for (int i = 0; i < 30 && order.size() < 2; ++i) Delay(0.1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("statement"), QStringLiteral("13001")}));
+}
+
+TEST_F(DataServerTest, ParameterListsAndFiles) {
+    const std::string dir =
+        AdminScalar("select remdir from dt.eaccount where remdir is not null and category = 0 order by login limit 1");
+    const std::string login = AdminScalar("select login from dt.eaccount where remdir = '" + dir + "' order by login limit 1");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::create_directories(foldersRoot() / dir);
+    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
+              login + "'");
+    ASSERT_TRUE(LogInAs({login, "abc1234def"}));
+    const QString folder = QString::fromStdString(dir) + QLatin1Char('\\');
+    socket->PutFile(folder + QStringLiteral("σημειώσεις.txt"), QByteArray("abc\r\n"));
+    EXPECT_EQ(socket->GetFile(folder + QStringLiteral("σημειώσεις.txt")), QByteArray("abc\r\n"));
+    EXPECT_THROW(socket->GetFile(QStringLiteral("..\\etc\\passwd")), DbError);
+    const ParamListResult listing = socket->SendParamList(27001, {QStringLiteral("0"), folder});
+    ASSERT_FALSE(listing.values.isEmpty());
+    ASSERT_TRUE(listing.table.has_value());
+    bool found = false;
+    for (const auto& row : listing.table->rows) {
+        for (const auto& cell : row) found = found || CellToVariant(cell) == QVariant(QStringLiteral("σημειώσεις.txt"));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_THROW(socket->SendParamList(99999, {}), DbError);
+}
+
+TEST_F(DataServerTest, ADroppedConnectionEndsStatementsWithAClearError) {
+    ASSERT_TRUE(LogIn("teacher"));
+    QSignalSpy disconnected(socket.get(), &ClientSocket::disconnected);
+    StopServer();
+    if (disconnected.isEmpty()) disconnected.wait(10000);
+    EXPECT_EQ(disconnected.size(), 1);
+    EXPECT_FALSE(socket->IsLoggedIn());
+    EXPECT_THROW(SelectInt(QStringLiteral("select 1 from DUAL")), DbError);
+}
+
+}  // namespace
+}  // namespace velmora
