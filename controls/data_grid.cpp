@@ -1,0 +1,230 @@
+#include "controls/data_grid.h"
+
+#include "controls/visible_fields.h"
+
+#include "data/dataset.h"
+#include "data/query_dataset.h"
+#include "dialogs/message_window.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+namespace velmora {
+
+int GridColumnChars(int pixels) { return std::max(0, (pixels - 7) / 6); }
+
+// ---- common part
+
+DataGridBase::DataGridBase(QWidget* parent) : QTableView(parent) {
+    model_ = new DatasetModel(this);
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(model_, &DatasetModel::datasetRowChanged, this, &DataGridBase::FollowDatasetRow);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (Dataset* ds = GetDataset()) FollowDatasetRow(ds->RecNo());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                Dataset* ds = GetDataset();
+                if (syncing_ || !ds || !current.isValid() || current.row() == ds->RecNo()) return;
+                if (ds->IsEditing()) {
+                    // The edited row stays current until it is posted or cancelled.
+                    FollowDatasetRow(ds->RecNo());
+                    return;
+                }
+                ds->MoveTo(current.row());
+            });
+}
+
+void DataGridBase::SetDataset(Dataset* dataset) { model_->SetDataset(dataset); }
+
+void DataGridBase::FollowDatasetRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    syncing_ = true;
+    const int column = std::max(0, currentIndex().column());
+    if (column < model_->columnCount()) setCurrentIndex(model_->index(row, column));
+    syncing_ = false;
+}
+
+void DataGridBase::SelectFieldColumn(const QString& fieldName) {
+    const int column = model_->FieldColumn(fieldName);
+    if (column < 0) return;
+    const int row = GetDataset() && GetDataset()->RecNo() >= 0 ? GetDataset()->RecNo() : std::max(0, currentIndex().row());
+    if (row < model_->rowCount()) {
+        syncing_ = true;
+        setCurrentIndex(model_->index(row, column));
+        syncing_ = false;
+    }
+}
+
+QList<ReportColumn> DataGridBase::ReportColumns() const {
+    QList<ReportColumn> columns;
+    Dataset* ds = GetDataset();
+    if (!ds) return columns;
+    for (int visual = 0; visual < model_->columnCount(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        const int field = model_->ColumnField(column);
+        if (field < 0 || isColumnHidden(column)) continue;
+        const FieldDef& def = ds->Field(field);
+        ReportColumn rc;
+        rc.title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
+        rc.fieldName = def.name;
+        rc.kind = IsNumericField(def.type)               ? QLatin1Char('N')
+                  : def.type == FieldType::kDateTime ? QLatin1Char('D')
+                                                     : QLatin1Char('C');
+        rc.width = PrintChars(columnWidth(column));
+        rc.rightAligned = rc.kind == QLatin1Char('N');
+        columns.append(rc);
+    }
+    return columns;
+}
+
+bool DataGridBase::HasRowsToPrint() const {
+    const Dataset* ds = GetDataset();
+    return model_->columnCount() > 0 && ds && ds->Active() && !ds->IsEmpty();
+}
+
+void DataGridBase::PrintGrid() {
+    if (!HasRowsToPrint()) return;
+    GridPrintRequest request;
+    request.grid = this;
+    request.dataset = GetDataset();
+    request.columns = ReportColumns();
+    request.title = title_;
+    request.titleL = titleL_;
+    request.titleR = titleR_;
+    request.plainGrid = qobject_cast<TETDBG*>(this) != nullptr;
+    RunGridPrintHook(request);
+}
+
+void DataGridBase::EditVisibleFields() {
+    if (HasVisibleFieldsHook())
+        RunVisibleFieldsHook(this, GetDataset());
+    else
+        EditVisibleFieldsOf(GetDataset(), this);
+    model_->RefreshColumns();
+}
+
+void DataGridBase::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_F12 && mods == Qt::AltModifier) {
+        PrintGrid();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGridBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        PrintGrid();
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        EditVisibleFields();
+        event->accept();
+        return;
+    }
+    // The window's own handler is connected to doubleClicked.
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// ---- TETwwDBGrid
+
+TETwwDBGrid::TETwwDBGrid(QWidget* parent) : DataGridBase(parent) {
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const int field = Model()->ColumnField(column);
+        if (field >= 0 && GetDataset()) SortByTitle(GetDataset()->Field(field).name);
+    });
+}
+
+QString TETwwDBGrid::NothingToPrintText() { return QStringLiteral("Δεν υπάρχουν στοιχεία για εκτύπωση!"); }
+
+void TETwwDBGrid::SortByTitle(const QString& fieldName) {
+    Dataset* ds = GetDataset();
+    // Only the middleware datasets sort in memory.
+    if (!qobject_cast<TETASTA*>(ds) && !qobject_cast<TETASTADS*>(ds)) return;
+    const int field = ds->FindField(fieldName);
+    if (field < 0) return;
+    const QString name = ds->Field(field).name;
+
+    if (sortList_.isEmpty()) {
+        sortList_.append(name + QStringLiteral(";0"));
+    } else {
+        const QString first = sortList_.first();
+        const QString firstName = first.section(QLatin1Char(';'), 0, 0);
+        const QString direction = first.section(QLatin1Char(';'), 1, 1);
+        if (firstName.compare(name, Qt::CaseInsensitive) != 0)
+            sortList_.prepend(name + QStringLiteral(";0"));
+        else
+            sortList_.first() = name + (direction == QLatin1String("0") ? QStringLiteral(";1") : QStringLiteral(";0"));
+    }
+
+    // A stable sort by each key from the least significant one gives the
+    // order by all keys.
+    for (qsizetype i = sortList_.size() - 1; i >= 0; --i) {
+        const QString entry = sortList_.at(i);
+        const QString key = entry.section(QLatin1Char(';'), 0, 0);
+        if (ds->FindField(key) < 0) continue;
+        ds->SortBy(key, entry.section(QLatin1Char(';'), 1, 1) == QLatin1String("0"));
+    }
+}
+
+int TETwwDBGrid::PrintChars(int pixels) const {
+    // chars * 1.1 rounded half to even, exactly (a double would make 16.5 into 16.500000000000004).
+    const int tenths = GridColumnChars(pixels) * 11;
+    int rounded = tenths / 10;
+    const int rest = tenths % 10;
+    if (rest > 5 || (rest == 5 && rounded % 2 == 1)) ++rounded;
+    return rounded == 0 ? 2 : rounded + 1;
+}
+
+void TETwwDBGrid::PrintGrid() {
+    if (!HasRowsToPrint()) {
+        ShowMess(NothingToPrintText());
+        return;
+    }
+    DataGridBase::PrintGrid();
+}
+
+bool TETwwDBGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const int room = visualRect(index).width() - 6;
+            if (fontMetrics().horizontalAdvance(text) > room) {
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return DataGridBase::viewportEvent(event);
+}
+
+// ---- TETDBG
+
+TETDBG::TETDBG(QWidget* parent) : DataGridBase(parent) {}
+
+int TETDBG::PrintChars(int pixels) const {
+    const int chars = GridColumnChars(pixels);
+    return (chars == 0 && pixels > 5) ? 1 : chars;
+}
+
+}  // namespace velmora

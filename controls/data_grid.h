@@ -1,0 +1,92 @@
+#pragma once
+// The data grids: TETwwDBGrid (title click sorts in memory, cut-off cells
+// show their whole text as a hint) and its older twin TETDBG. Both print
+// their rows on Ctrl+double-click or Alt+F12 and open the field-display
+// editor on Shift+double-click; a plain double-click is the window's.
+
+#include "controls/dataset_model.h"
+#include "controls/print_hooks.h"
+
+#include <QStringList>
+#include <QTableView>
+
+namespace velmora {
+
+
+
+class DataGridBase : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGridBase(QWidget* parent = nullptr);
+
+    void SetDataset(Dataset* dataset);
+    Dataset* GetDataset() const { return model_->GetDataset(); }
+    DatasetModel* Model() const { return model_; }
+
+    QString zRPTTitle() const { return title_; }
+    void SetzRPTTitle(const QString& s) { title_ = s; }
+    QString zRPTTitleL() const { return titleL_; }
+    void SetzRPTTitleL(const QString& s) { titleL_ = s; }
+    QString zRPTTitleR() const { return titleR_; }
+    void SetzRPTTitleR(const QString& s) { titleR_ = s; }
+
+    // Makes the column of the field the current column (current row kept).
+    void SelectFieldColumn(const QString& fieldName);
+
+    // The report columns, one per grid column in column order.
+    QList<ReportColumn> ReportColumns() const;
+    // Characters printed for a column of that many pixels.
+    virtual int PrintChars(int pixels) const = 0;
+
+    // Prints or exports the rows through the print hook.
+    virtual void PrintGrid();
+    // The field-display editor on the grid's dataset.
+    void EditVisibleFields();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool HasRowsToPrint() const;
+    void FollowDatasetRow(int row);
+
+private:
+    DatasetModel* model_ = nullptr;
+    QString title_;
+    QString titleL_;
+    QString titleR_;
+    bool syncing_ = false;
+};
+
+class TETwwDBGrid : public DataGridBase {
+    Q_OBJECT
+public:
+    explicit TETwwDBGrid(QWidget* parent = nullptr);
+
+    // Entries "FIELD;0" (ascending) or "FIELD;1" (descending), most recent first.
+    QStringList SortList() const { return sortList_; }
+    // A title click: updates the sort list and sorts the rows in memory.
+    void SortByTitle(const QString& fieldName);
+
+    int PrintChars(int pixels) const override;
+    void PrintGrid() override;
+
+    static QString NothingToPrintText();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QStringList sortList_;
+};
+
+class TETDBG : public DataGridBase {
+    Q_OBJECT
+public:
+    explicit TETDBG(QWidget* parent = nullptr);
+    int PrintChars(int pixels) const override;
+};
+
+// (pixels - 7) / 6, never below 0.
+int GridColumnChars(int pixels);
+
+}  // namespace velmora

@@ -1,0 +1,374 @@
+#include "controls/data_grid.h"
+#include "controls/db_edits.h"
+#include "controls/mapped_combo.h"
+#include "controls/print_hooks.h"
+#include "controls/visible_fields.h"
+#include "data/dataset.h"
+#include "data/query_dataset.h"
+#include "dialogs/date_edit.h"
+#include "util/dates.h"
+#include "../dialogs/widget_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using testing::WhenModalShows;
+
+// Loads the test rows: department, course title, grade, date.
+void Load(Dataset& ds, bool withRows = true) {
+    FieldDef dept(QStringLiteral("DEPT"), FieldType::kText, 10);
+    dept.displayLabel = QStringLiteral("Τμήμα");
+    FieldDef course(QStringLiteral("COURSE"), FieldType::kText, 40);
+    course.displayLabel = QStringLiteral("Μάθημα");
+    FieldDef grade(QStringLiteral("GRADE"), FieldType::kReal);
+    grade.displayLabel = QStringLiteral("Βαθμός");
+    FieldDef date(QStringLiteral("DDATE"), FieldType::kDateTime);
+    FieldDef id(QStringLiteral("ID"), FieldType::kInteger);
+    id.visible = false;
+    for (const FieldDef& f : {dept, course, grade, date, id}) ds.AddField(f);
+    if (withRows) {
+        const QDateTime d(QDate(2003, 3, 5), QTime(0, 0));
+        ds.AppendRowValues({QStringLiteral("B"), QStringLiteral("Φυσική"), 7.5, d, 1});
+        ds.AppendRowValues({QStringLiteral("A"), QStringLiteral("Χημεία"), 12.5, d, 2});
+        ds.AppendRowValues({QStringLiteral("A"), QStringLiteral("Άλγεβρα"), QVariant(), QVariant(), 3});
+        ds.AppendRowValues({QStringLiteral("B"), QStringLiteral("Ψηφιακά"), 5.0, d, 4});
+    }
+    ds.Open();
+    ds.First();
+}
+
+QStringList Column(const Dataset& ds, const char* field) {
+    QStringList values;
+    const int f = ds.FindField(QString::fromLatin1(field));
+    for (int r = 0; r < ds.RecordCount(); ++r) values.append(ds.CellValue(r, f).toString());
+    return values;
+}
+
+void ClickTitle(TETwwDBGrid& grid, const QString& title) {
+    for (int c = 0; c < grid.Model()->columnCount(); ++c)
+        if (grid.Model()->headerData(c, Qt::Horizontal).toString() == title) {
+            const int x = grid.horizontalHeader()->sectionViewportPosition(c) + 5;
+            QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+            return;
+        }
+    ADD_FAILURE() << "no title " << title.toStdString();
+}
+
+class DataGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFourDigitYears(true);
+        Load(ds);
+        grid.SetDataset(&ds);
+        grid.resize(600, 300);
+        testing::ShowActive(&grid);
+    }
+    void TearDown() override {
+        SetFourDigitYears(false);
+        SetGridPrintHook(nullptr);
+        SetVisibleFieldsHook(nullptr);
+    }
+    TETASTADS ds;
+    TETwwDBGrid grid;
+};
+
+TEST_F(DataGrid, ShowsTheVisibleFieldsWithTheirLabels) {
+    DatasetModel* model = grid.Model();
+    ASSERT_EQ(model->columnCount(), 4);  // ID is hidden
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Μάθημα"));
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("DDATE"));
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->data(model->index(1, 2)).toString(), QStringLiteral("12,5"));
+    EXPECT_EQ(model->data(model->index(1, 3)).toString(), QStringLiteral("05/03/2003"));
+    EXPECT_EQ(model->data(model->index(2, 2)).toString(), QString());
+    EXPECT_EQ(model->FieldColumn(QStringLiteral("id")), -1);
+}
+
+TEST(DataGridDefaults, TitlesClickAndCellsDoNotWrap) {
+    TETwwDBGrid ww;
+    EXPECT_TRUE(ww.horizontalHeader()->sectionsClickable());
+    EXPECT_FALSE(ww.wordWrap());
+    EXPECT_EQ(ww.textElideMode(), Qt::ElideRight);
+}
+
+TEST_F(DataGrid, TitleClicksSortInMemoryByTheMostRecentKeysFirst) {
+    ClickTitle(grid, QStringLiteral("Μάθημα"));
+    EXPECT_EQ(grid.SortList(), QStringList{QStringLiteral("COURSE;0")});
+    EXPECT_EQ(Column(ds, "COURSE"), (QStringList{"Άλγεβρα", "Φυσική", "Χημεία", "Ψηφιακά"}));
+    ClickTitle(grid, QStringLiteral("Μάθημα"));
+    EXPECT_EQ(grid.SortList(), QStringList{QStringLiteral("COURSE;1")});
+    EXPECT_EQ(Column(ds, "COURSE"), (QStringList{"Ψηφιακά", "Χημεία", "Φυσική", "Άλγεβρα"}));
+    ClickTitle(grid, QStringLiteral("Τμήμα"));
+    EXPECT_EQ(grid.SortList(), (QStringList{"DEPT;0", "COURSE;1"}));
+    EXPECT_EQ(Column(ds, "DEPT"), (QStringList{"A", "A", "B", "B"}));
+    EXPECT_EQ(Column(ds, "COURSE"), (QStringList{"Χημεία", "Άλγεβρα", "Ψηφιακά", "Φυσική"}));
+    ClickTitle(grid, QStringLiteral("Μάθημα"));
+    EXPECT_EQ(grid.SortList(), (QStringList{"COURSE;0", "DEPT;0", "COURSE;1"}));
+}
+
+TEST(DataGridSorting, OnlyMiddlewareDatasetsSort) {
+    Dataset plain;
+    Load(plain);
+    TETwwDBGrid grid;
+    grid.SetDataset(&plain);
+    grid.SortByTitle(QStringLiteral("COURSE"));
+    EXPECT_TRUE(grid.SortList().isEmpty());
+    EXPECT_EQ(Column(plain, "COURSE"), (QStringList{"Φυσική", "Χημεία", "Άλγεβρα", "Ψηφιακά"}));
+
+    TETASTADS ds;
+    Load(ds);
+    grid.SetDataset(&ds);
+    grid.SortByTitle(QStringLiteral("NOSUCH"));
+    EXPECT_TRUE(grid.SortList().isEmpty());
+}
+
+TEST(DataGridPrintWidths, CharactersFromPixels) {
+    struct Case {
+        int pixels;
+        int wwGrid;
+        int plainGrid;
+    };
+    const Case cases[] = {{100, 17, 15},  // 15 * 1.1 = 16.5 -> 16 (half to even), + 1
+                          {40, 7, 5},     // 5.5 -> 6, + 1
+                          {46, 8, 6},     // 6.6 -> 7, + 1
+                          {13, 2, 1},     // 1.1 -> 1, + 1
+                          {12, 2, 1},     // 0 characters: 2; the plain grid 1 above 5 pixels
+                          {5, 2, 0}};
+    TETwwDBGrid ww;
+    TETDBG plain;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ww.PrintChars(c.pixels), c.wwGrid) << c.pixels;
+        EXPECT_EQ(plain.PrintChars(c.pixels), c.plainGrid) << c.pixels;
+    }
+}
+
+TEST_F(DataGrid, CtrlDoubleClickAndAltF12HandTheColumnsToThePrintHook) {
+    QList<GridPrintRequest> requests;
+    SetGridPrintHook([&](const GridPrintRequest& r) { requests.append(r); });
+    grid.SetzRPTTitle(QStringLiteral("Λίστα βαθμών "));
+    grid.SetzRPTTitleR(QStringLiteral("Ημ/νία:05/03/2003"));
+    for (int c = 0; c < 4; ++c) grid.setColumnWidth(c, 100);
+    grid.setColumnWidth(2, 46);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    QTest::keyClick(&grid, Qt::Key_F12, Qt::AltModifier);
+    ASSERT_EQ(requests.size(), 2);
+    const QList<ReportColumn> expected = {{QStringLiteral("Τμήμα"), QStringLiteral("DEPT"), QLatin1Char('C'), 17, false},
+                                          {QStringLiteral("Μάθημα"), QStringLiteral("COURSE"), QLatin1Char('C'), 17, false},
+                                          {QStringLiteral("Βαθμός"), QStringLiteral("GRADE"), QLatin1Char('N'), 8, true},
+                                          {QStringLiteral("DDATE"), QStringLiteral("DDATE"), QLatin1Char('D'), 17, false}};
+    EXPECT_EQ(requests[0].columns, expected);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Λίστα βαθμών "));
+    EXPECT_EQ(requests[0].titleR, QStringLiteral("Ημ/νία:05/03/2003"));
+    EXPECT_EQ(requests[0].dataset, &ds);
+    EXPECT_FALSE(requests[0].plainGrid);
+    EXPECT_EQ(requests[1].columns, expected);
+}
+
+TEST_F(DataGrid, DefaultPrintSaysPrintingIsNotAvailable) {
+    QString shown;
+    WhenModalShows([&](QWidget* m) {
+        shown = m->findChild<QPlainTextEdit*>()->toPlainText();
+        qobject_cast<QDialog*>(m)->reject();
+    });
+    grid.PrintGrid();
+    EXPECT_EQ(shown, PrintingNotAvailableText());
+}
+
+TEST(DataGridPrinting, EmptyListsPrintNothing) {
+    TETASTADS ds;
+    Load(ds, false);
+    int printed = 0;
+    SetGridPrintHook([&](const GridPrintRequest&) { ++printed; });
+
+    TETwwDBGrid ww;
+    ww.SetDataset(&ds);
+    QString shown;
+    WhenModalShows([&](QWidget* m) {
+        shown = m->findChild<QPlainTextEdit*>()->toPlainText();
+        qobject_cast<QDialog*>(m)->reject();
+    });
+    QTest::mouseDClick(ww.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    EXPECT_EQ(shown, QStringLiteral("Δεν υπάρχουν στοιχεία για εκτύπωση!"));
+
+    TETDBG plain;
+    plain.SetDataset(&ds);
+    QTest::mouseDClick(plain.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    plain.PrintGrid();  // silent
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(printed, 0);
+    SetGridPrintHook(nullptr);
+}
+
+TEST_F(DataGrid, ShiftDoubleClickOpensTheFieldEditorAndAPlainOneIsTheWindows) {
+    QList<QObject*> edited;
+    SetVisibleFieldsHook([&](QAbstractItemView*, QObject* dataset) {
+        edited.append(dataset);
+        ds.FieldSettings(ds.FieldIndex(QStringLiteral("GRADE"))).visible = false;
+    });
+    int printed = 0;
+    SetGridPrintHook([&](const GridPrintRequest&) { ++printed; });
+    QSignalSpy doubleClicks(&grid, &QAbstractItemView::doubleClicked);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    const QRect cell = grid.visualRect(grid.Model()->index(0, 0));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    EXPECT_EQ(edited, QList<QObject*>{&ds});
+    EXPECT_EQ(grid.Model()->columnCount(), 3);  // the grid follows the visibility
+
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(doubleClicks.count(), 1);
+    EXPECT_EQ(printed, 0);
+}
+
+TEST_F(DataGrid, OwnFieldEditorChangesVisibilityAndCaptions) {
+    QString caption;
+    QStringList captions;
+    WhenModalShows([&](QWidget* m) {
+        auto* editor = qobject_cast<TEdVisFldsF*>(m);
+        ASSERT_NE(editor, nullptr);
+        caption = editor->windowTitle();
+        QTableWidget* rows = editor->Grid();
+        for (int r = 0; r < rows->rowCount(); ++r) captions.append(rows->item(r, TEdVisFldsF::kCaptionColumn)->text());
+        rows->item(2, TEdVisFldsF::kVisColumn)->setCheckState(Qt::Unchecked);  // GRADE
+        rows->item(4, TEdVisFldsF::kVisColumn)->setCheckState(Qt::Checked);    // ID
+        rows->item(1, TEdVisFldsF::kCaptionColumn)->setText(QStringLiteral("Τίτλος"));
+        testing::ClickButton(m, QStringLiteral("OKBtn2"));
+    });
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+    EXPECT_EQ(caption, QStringLiteral("Μεταβολή Εμφάνισης"));
+    EXPECT_EQ(captions, (QStringList{"Τμήμα", "Μάθημα", "Βαθμός", "DDATE", "ID"}));
+    EXPECT_FALSE(ds.Field(ds.FieldIndex(QStringLiteral("GRADE"))).visible);
+    EXPECT_TRUE(ds.Field(ds.FieldIndex(QStringLiteral("ID"))).visible);
+    EXPECT_EQ(ds.Field(ds.FieldIndex(QStringLiteral("COURSE"))).displayLabel, QStringLiteral("Τίτλος"));
+    DatasetModel* model = grid.Model();
+    ASSERT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Τίτλος"));
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("ID"));
+}
+
+TEST_F(DataGrid, GridAndDatasetShareTheCurrentRow) {
+    ds.MoveTo(2);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    grid.setCurrentIndex(grid.Model()->index(3, 1));
+    EXPECT_EQ(ds.RecNo(), 3);
+    grid.SelectFieldColumn(QStringLiteral("grade"));
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    grid.SelectFieldColumn(QStringLiteral("ID"));  // hidden: nothing changes
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+}
+
+TEST_F(DataGrid, EditingACellPutsTheDatasetInEdit) {
+    DatasetModel* model = grid.Model();
+    EXPECT_TRUE(model->setData(model->index(1, 1), QStringLiteral("Βιολογία")));
+    EXPECT_TRUE(ds.IsEditing());
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_TRUE(model->setData(model->index(1, 3), QStringLiteral("1.2.03")));
+    ds.Post();
+    EXPECT_EQ(ds.CellValue(1, ds.FieldIndex(QStringLiteral("COURSE"))).toString(), QStringLiteral("Βιολογία"));
+    EXPECT_EQ(ds.CellValue(1, ds.FieldIndex(QStringLiteral("DDATE"))).toDateTime().date(), QDate(2003, 2, 1));
+    EXPECT_EQ(model->data(model->index(1, 3)).toString(), QStringLiteral("01/02/2003"));
+}
+
+// ---- data-bound edits
+
+class DataEdits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFourDigitYears(true);
+        SetTodayForTesting(QDate(2003, 3, 15));
+        Load(ds);
+        auto* layout = new QVBoxLayout(&window);
+        dateEdit = new TDBDTEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(dateEdit);
+        layout->addWidget(other);
+        dateEdit->SetDataField(&ds, QStringLiteral("DDATE"));
+        testing::ShowActive(&window);
+        dateEdit->setFocus();
+    }
+    void TearDown() override {
+        SetFourDigitYears(false);
+        RefreshToday();
+    }
+    QDate FieldDate() { return ds.Value(QStringLiteral("DDATE")).toDateTime().date(); }
+
+    TETASTADS ds;
+    QWidget window;
+    TDBDTEdit* dateEdit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(DataEdits, DateEditShowsTheFieldAndIsReadOnlyWhileBrowsing) {
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("05/03/2003"));
+    EXPECT_TRUE(dateEdit->isReadOnly());
+    EXPECT_EQ(dateEdit->palette().color(QPalette::Text), QColor(Qt::blue));
+    ds.MoveTo(2);
+    EXPECT_EQ(dateEdit->text(), QString());
+}
+
+TEST_F(DataEdits, DateEditRefusesLettersAndWritesTypedDatesBack) {
+    dateEdit->selectAll();
+    QTest::keyClick(dateEdit, Qt::Key_X);
+    EXPECT_FALSE(ds.IsEditing());
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("05/03/2003"));
+
+    QTest::keyClick(dateEdit, Qt::Key_Delete);  // puts the dataset in edit
+    EXPECT_TRUE(ds.IsEditing());
+    dateEdit->selectAll();
+    QTest::keyClicks(dateEdit, QStringLiteral("1.2.03"));
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("1.2.03"));
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("01/02/2003"));
+    EXPECT_EQ(FieldDate(), QDate(2003, 2, 1));
+}
+
+TEST_F(DataEdits, DateEditEscapeRestoresTheField) {
+    dateEdit->selectAll();
+    QTest::keyClicks(dateEdit, QStringLiteral("7/7/07"));
+    QTest::keyClick(dateEdit, Qt::Key_Escape);
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("05/03/2003"));
+    EXPECT_EQ(dateEdit->selectedText(), QStringLiteral("05/03/2003"));
+}
+
+TEST_F(DataEdits, DateEditCalendarWritesThePickedDate) {
+    WhenModalShows([](QWidget* m) { testing::ClickButton(m, QStringLiteral("OKBtn")); });
+    ds.MoveTo(2);  // no date in the field
+    QTest::keyClick(dateEdit, Qt::Key_F2);
+    EXPECT_TRUE(ds.IsEditing());
+    EXPECT_EQ(FieldDate(), QDate(2003, 3, 15));  // an empty edit starts on today
+    ds.Cancel();
+    ds.ReadOnly = true;
+    QTest::keyClick(dateEdit, Qt::Key_F2);  // cannot change: beep, no calendar
+    EXPECT_FALSE(ds.IsEditing());
+}
+
+TEST_F(DataEdits, MappedComboFollowsAndWritesItsField) {
+    TETwwDBCBox1 box;
+    box.SetItems({QStringLiteral("Πρώτο\t1"), QStringLiteral("Δεύτερο\t2"), QStringLiteral("Τρίτο\t3"),
+                  QStringLiteral("Τέταρτο\t4")});
+    BindComboToField(&box, &ds, QStringLiteral("ID"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("Πρώτο"));
+    ds.MoveTo(2);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Τρίτο"));
+    testing::ShowActive(&box);
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_TRUE(ds.IsEditing());
+    EXPECT_EQ(ds.Value(QStringLiteral("ID")).toLongLong(), 4);
+}
+
+}  // namespace
+}  // namespace velmora
