@@ -1,0 +1,46 @@
+#pragma once
+// The department and student records the client keeps for the whole run,
+// and the domain's start-up and connection steps.
+//
+// Fields other windows read: department REG_PERIOD (current registration
+// period, digit form), HMERDHL and HMERDHL2 (first and last day of
+// declarations), IDRYMA, SXOLH, TMHMA (names for page headers); student
+// PEREISAG (entry period, letter form).
+
+#include <QString>
+
+#include <functional>
+
+#include "data/info_object.h"
+
+namespace velmora {
+
+// DEPT by its text key ID.
+class TDeptOb : public TETInfoOb {
+public:
+    TDeptOb();
+};
+
+// STUD by its text key ID.
+class TStudOb : public TETInfoOb {
+public:
+    TStudOb();
+};
+
+// The run's records, made by Init_DMALL. Throws std::logic_error before it.
+TDeptOb& DeptOb();
+TStudOb& StudOb();
+bool DomainRecordsCreated();
+
+// Start-up of the domain: makes the two records (once; later calls keep the
+// loaded ones) and then the shared data module through the given step when
+// there is one, writing its trace lines.
+void Init_DMALL(const std::function<void()>& createSharedDataModule = {});
+
+// Connection step: registers the in-memory table "STAFF" (ID, DSC).
+void Load_Common_IMCs();
+
+// Drops the two records again. For tests.
+void ResetDomainRecordsForTesting();
+
+}  // namespace velmora

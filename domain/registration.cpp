@@ -1,0 +1,88 @@
+#include "domain/registration.h"
+
+#include <QVariant>
+
+#include "data/data_hooks.h"
+#include "data/sql_helpers.h"
+#include "data/statements.h"
+#include "domain/eligibility.h"
+#include "domain/records.h"
+#include "util/startup.h"
+#include "util/strings.h"
+
+namespace velmora {
+
+namespace {
+
+DeclarationWindowOpener& Opener() {
+    static DeclarationWindowOpener opener;
+    return opener;
+}
+
+QString RegistrationOf(const QString& student, const QString& period) {
+    return VarStr(SelectValue(QStringLiteral("select ID from STUDREG where STID=") + SQLQuote(student) +
+                                  QStringLiteral(" and PERID=") + SQLQuote(period),
+                              QStringLiteral("ID")));
+}
+
+bool IsDeclarationTestLogin(const QString& login) {
+    const QString testLogin = TrimStr(NamedParam(QString::fromLatin1(kDeclarationTestLoginParam), QString()));
+    return !testLogin.isEmpty() && UpStr(testLogin) == UpStr(login);
+}
+
+}  // namespace
+
+bool NewRegistration(const QString& student, const QString& period, const QDate& date) {
+    const QString datePart = date.isValid() ? SqlDate(date) + QLatin1Char(',') : QStringLiteral("TRUNC(SYSDATE),");
+    if (SelectInt(QStringLiteral("select State from STUD where ID=") + SQLQuote(student)) != 1) return false;
+    const int last = SelectInt(QStringLiteral("select MAX(SEM) from STUDREG where STID=") + SQLQuote(student));
+    ExecStatement(QStringLiteral("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values (") +
+                      SQLQuote(student.left(2)) + QLatin1Char(',') + SQLQuote(student) + QLatin1Char(',') + datePart +
+                      SQLQuote(period) + QLatin1Char(',') + QStringLiteral("'0'") + QLatin1Char(',') +
+                      QString::number(last + 1) + QLatin1Char(')'),
+                  true);
+    return true;
+}
+
+void SetDeclarationWindowOpener(DeclarationWindowOpener opener) { Opener() = std::move(opener); }
+
+bool DeclarationWindowAvailable() { return static_cast<bool>(Opener()); }
+
+QString DeclarationWindowMissingText() {
+    return QStringLiteral("Η καταχώρηση της δήλωσης μαθημάτων δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
+}
+
+bool OpenDeclaration(const QString& login, int category, const QString& userState) {
+    if (category != kStudentCategory) {
+        DataShowMess(OnlyStudentsDeclareText());
+        return false;
+    }
+    const QString dept = login.left(2);
+    TDeptOb& deptOb = DeptOb();
+    deptOb.LoadByKey(dept, false);
+    if (!IsDeclarationTestLogin(login) &&
+        SelectInt(QStringLiteral("select F_DEPT_CANDHL (") + SQLQuote(dept) + QStringLiteral(") from DUAL")) != 0) {
+        DataShowMess(DeclarationsClosedText(deptOb.GetDate(QStringLiteral("HMERDHL")),
+                                            deptOb.GetDate(QStringLiteral("HMERDHL2"))));
+        return false;
+    }
+    if (userState != QLatin1String("1")) {
+        DataShowMess(OnlyActiveStudentsDeclareText());
+        return false;
+    }
+    const QString period = deptOb.GetValue(QStringLiteral("REG_PERIOD"));
+    QString registration = RegistrationOf(login, period);
+    if (registration.isEmpty()) {
+        if (!NewRegistration(login, period)) return false;
+        registration = RegistrationOf(login, period);
+        if (registration.isEmpty()) return false;
+    }
+    if (!Opener()) {
+        DataShowMess(DeclarationWindowMissingText());
+        return false;
+    }
+    Opener()(login, registration);
+    return true;
+}
+
+}  // namespace velmora
