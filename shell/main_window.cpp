@@ -1,0 +1,367 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "data/client_socket.h"
+#include "data/sql_helpers.h"
+#include "dialogs/message_window.h"
+#include "shell/connection.h"
+#include "shell/entry_points.h"
+#include "shell/first_window.h"
+#include "shell/password_window.h"
+#include "domain/records.h"
+#include "domain/registration.h"
+#include "shell/session.h"
+#include "util/startup.h"
+
+namespace velmora {
+
+QString TitlePrefix;
+
+namespace {
+
+constexpr int kTopHeight = 61;
+constexpr int kStudHeight = 81;
+constexpr int kStaffHeight = 57;
+constexpr int kInfoHeight = 57;
+constexpr int kBotHeight = 37;
+
+std::map<MainAction, MainActionHandler>& Handlers() {
+    static std::map<MainAction, MainActionHandler> handlers;
+    return handlers;
+}
+
+QPointer<TMainF>& CurrentRef() {
+    static QPointer<TMainF> window;
+    return window;
+}
+
+QFrame* Panel(QWidget* parent, const char* name, int height) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::StyledPanel);
+    if (height > 0) panel->setFixedHeight(height);
+    return panel;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = QString()) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) button->setToolTip(hint);
+    return button;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+void TellConnectionLost() {
+    if (TMainF* window = TMainF::Current()) window->SetConnectionLight(false);
+    ShowMess(QStringLiteral("Η σύνδεση με τον διακομιστή διακόπηκε.\nΚλείστε το παράθυρο και συνδεθείτε ξανά."));
+}
+
+}  // namespace
+
+void SetMainActionHandler(MainAction action, MainActionHandler handler) { Handlers()[action] = std::move(handler); }
+
+QString NotAvailableMessage(const QString& caption) {
+    return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
+}
+
+bool MayPostWebAnnouncements(const QString& login) {
+    if (login.startsWith(QStringLiteral("NETPOST"))) return true;
+    const QString users = NamedParam(QStringLiteral("WWWANAK_Users"), QStringLiteral("KM52917"));
+    const QStringList list = users.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    for (const QString& user : list) {
+        if (user.trimmed() == login) return true;
+    }
+    return false;
+}
+
+TMainF::TMainF(QWidget* parent)
+    : QDialog(parent),
+      pnlTop_(Panel(this, "pnlTop", kTopHeight)),
+      pnl1_(Panel(pnlTop_, "pnl1", 0)),
+      edID_(ReadOnlyEdit(pnl1_, "edID")),
+      edName_(ReadOnlyEdit(pnl1_, "edName")),
+      edKat_(ReadOnlyEdit(pnl1_, "edKat")),
+      edColor_(ReadOnlyEdit(pnl1_, "edColor")),
+      sbdar2_(new QToolButton(pnlTop_)),
+      pnlStud_(Panel(this, "pnlStud", kStudHeight)),
+      pnlStaff_(Panel(this, "pnlStaff", kStaffHeight)),
+      mInfo_(new QPlainTextEdit(this)),
+      pnlBot_(Panel(this, "pnlBot", kBotHeight)),
+      verLabel_(new QLabel(pnlBot_)),
+      btnClose_(Button(pnlBot_, "btnClose", QStringLiteral("Κλείσιμο"))),
+      pm1_(new QMenu(this)) {
+    setObjectName(QStringLiteral("MainF"));
+    resize(444, 387);
+
+    // Identity box: disabled, so nothing in it takes the focus.
+    auto* grid = new QGridLayout(pnl1_);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setVerticalSpacing(1);
+    const QStringList labels = {QStringLiteral("Κωδικός :"), QStringLiteral("Ονοματεπώνυμο :"), QStringLiteral("Κατηγορία :")};
+    QLineEdit* edits[] = {edID_, edName_, edKat_};
+    for (int row = 0; row < 3; ++row) {
+        auto* label = new QLabel(labels[row], pnl1_);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edits[row], row, 1);
+    }
+    edColor_->setFixedWidth(16);
+    grid->addWidget(edColor_, 0, 2);
+    pnl1_->setEnabled(false);
+    SetConnectionLight(false);
+
+    sbdar2_->setObjectName(QStringLiteral("SBDAR2"));
+    sbdar2_->setText(QStringLiteral("..."));
+    sbdar2_->setToolTip(QStringLiteral("Άλλες επιλογές"));
+    sbdar2_->installEventFilter(this);
+    auto* top = new QHBoxLayout(pnlTop_);
+    top->setContentsMargins(2, 2, 2, 2);
+    top->addWidget(pnl1_, 1);
+    top->addWidget(sbdar2_, 0, Qt::AlignTop);
+
+    btnInDhlosh_ = Button(pnlStud_, "btnInDhlosh", QStringLiteral("Καταχώρηση Νέας Δήλωσης Μαθημάτων"),
+                          QStringLiteral("Καταχώρηση/μεταβολή της δήλωσης μαθημάτων για την τρέχουσα περίοδο"));
+    btnShowMyDEGS_ = Button(pnlStud_, "btnShowMyDEGS", QStringLiteral("Οι βαθμοί μου"));
+    btnViewDhloseis_ = Button(pnlStud_, "btnViewDhloseis", QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων"),
+                              QStringLiteral("Παλαιότερες δηλώσεις μαθημάτων, με τους βαθμούς των μαθημάτων"));
+    btnShowDeptPrg_ = Button(pnlStud_, "btnShowDeptPrg", QStringLiteral("Πρόγραμμα Σπουδών"));
+    bitBtn3_ = Button(pnlStud_, "BitBtn3", QStringLiteral("Δηλώσεις Εργαστηρίων"));
+    auto* stud = new QGridLayout(pnlStud_);
+    stud->setContentsMargins(4, 2, 4, 2);
+    stud->addWidget(btnInDhlosh_, 0, 0, 1, 2);
+    stud->addWidget(btnShowMyDEGS_, 0, 2);
+    stud->addWidget(btnViewDhloseis_, 1, 0);
+    stud->addWidget(btnShowDeptPrg_, 1, 1);
+    stud->addWidget(bitBtn3_, 1, 2);
+
+    myClasses_ = Button(pnlStaff_, "MyClasses", QStringLiteral("Οι Τάξεις Μου"));
+    btnAnakoin_ = Button(pnlStaff_, "btnAnakoin", QStringLiteral("Ανακοίνωσεις"));
+    auto* staff = new QHBoxLayout(pnlStaff_);
+    staff->setContentsMargins(4, 2, 4, 2);
+    staff->addWidget(myClasses_);
+    staff->addWidget(btnAnakoin_);
+
+    mInfo_->setObjectName(QStringLiteral("mInfo"));
+    mInfo_->setFixedHeight(kInfoHeight);
+    mInfo_->setEnabled(false);
+    mInfo_->setPlainText(QStringLiteral("Πατήστε το κουμπί Login και στο παράθυρο που θα εμφανιστεί  πληκτρολογήστε \n"
+                                        "το Όνομα  Χρήστη (πχ. DE01235 - Συνήθως 2 γράμματα και 5 αριθμοί)\n"
+                                        "και το password (ΠΡΟΣΟΧΗ κεφαλαία και μικρά γράμματα είναι διαφορετικά)"));
+
+    verLabel_->setObjectName(QStringLiteral("VerLabel"));
+    auto* bot = new QHBoxLayout(pnlBot_);
+    bot->setContentsMargins(4, 2, 4, 2);
+    bot->addWidget(verLabel_);
+    bot->addStretch();
+    bot->addWidget(btnClose_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlTop_);
+    layout->addWidget(pnlStud_);
+    layout->addWidget(pnlStaff_);
+    layout->addWidget(mInfo_);
+    layout->addStretch();
+    layout->addWidget(pnlBot_);
+
+    pm1_->setObjectName(QStringLiteral("PM1"));
+    AddPopupItem(QStringLiteral("Αλλαγή Password"), 1)->setObjectName(QStringLiteral("Password1"));
+
+    connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnInDhlosh_, &QPushButton::clicked, this, [] {
+        // Without the declaration window nothing is written (the entry would
+        // create the registration row first).
+        if (!DeclarationWindowAvailable()) {
+            ShowMess(DeclarationWindowMissingText());
+            return;
+        }
+        const QString state = QV3InfoOb() != nullptr ? QV3InfoOb()->GetValue(QStringLiteral("STATE")) : QString();
+        RunEntryPoint([&state] { OpenDeclaration(LoginUser, UserCategory, state); });
+    });
+    connect(btnShowMyDEGS_, &QPushButton::clicked, this, [this] {
+        if (UserCategory == kCategoryStudent) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
+    });
+    connect(btnViewDhloseis_, &QPushButton::clicked, this, [this] {
+        if (UserCategory == kCategoryStudent) RunAction(MainAction::kOldDeclarations, btnViewDhloseis_->text());
+    });
+    connect(btnShowDeptPrg_, &QPushButton::clicked, this,
+            [this] { RunAction(MainAction::kDeptProgramme, btnShowDeptPrg_->text()); });
+    connect(bitBtn3_, &QPushButton::clicked, this, [this] { RunAction(MainAction::kLabGroups, bitBtn3_->text()); });
+    connect(myClasses_, &QPushButton::clicked, this, [this] { RunAction(MainAction::kMyClasses, myClasses_->text()); });
+    connect(btnAnakoin_, &QPushButton::clicked, this,
+            [this] { RunAction(MainAction::kAnnouncements, btnAnakoin_->text()); });
+}
+
+TMainF::~TMainF() {
+    if (CurrentRef() == this) {
+        CurrentRef() = nullptr;
+        SetConnectionLostHandler(nullptr);
+    }
+}
+
+TMainF* TMainF::Current() { return CurrentRef().data(); }
+
+QAction* TMainF::AddPopupItem(const QString& caption, int tag) {
+    QAction* item = pm1_->addAction(caption);
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] { PM1Click(tag); });
+    return item;
+}
+
+void TMainF::PM1Click(int tag) {
+    switch (tag) {
+        case 1: RunEntryPoint([] { OpenChangePassword(); }); break;
+        case 2: RunAction(MainAction::kWebAnnouncements, QStringLiteral("Ανακοίνωση για Web Server")); break;
+        case 3: RunAction(MainAction::kRemoteFiles, QStringLiteral("Τα απομακρυσμένα αρχεία μου")); break;
+        default: break;
+    }
+}
+
+void TMainF::RunAction(MainAction action, const QString& caption) {
+    const auto found = Handlers().find(action);
+    if (found == Handlers().end() || !found->second) {
+        ShowMess(NotAvailableMessage(caption));
+        return;
+    }
+    MainActionArgs args;
+    args.login = LoginUser;
+    args.deptCode = LoginUser.left(2);
+    args.regPeriod = DomainRecordsCreated() ? DeptOb().GetValue(QStringLiteral("REG_PERIOD")) : QString();
+    args.remoteDir = RemoteDirName;
+    const MainActionHandler handler = found->second;
+    RunEntryPoint([&] { handler(args); });
+}
+
+void TMainF::SetConnectionLight(bool on) {
+    edColor_->setStyleSheet(on ? QStringLiteral("background-color: lime;") : QStringLiteral("background-color: red;"));
+}
+
+void TMainF::DisplayUserInfo() {
+    edID_->clear();
+    edName_->clear();
+    edKat_->clear();
+    if (!LoggedIn) {
+        SetConnectionLight(false);
+        return;
+    }
+    SetConnectionLight(true);
+    edID_->setText(LoginUser);
+    edName_->setText(UserFullName());
+    edKat_->setText(QV3InfoOb() != nullptr ? QV3InfoOb()->GetValue(QStringLiteral("_Kat")) : QString());
+}
+
+void DisplayUserInfo() {
+    if (TMainF* window = TMainF::Current()) window->DisplayUserInfo();
+}
+
+void TMainF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    CurrentRef() = this;
+    SetConnectionLostHandler(&TellConnectionLost);
+    // After the window has painted: the login waits in the event loop.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+bool TMainF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sbdar2_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        pm1_->popup(sbdar2_->mapToGlobal(mouse->position().toPoint()));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMainF::FormShow() {
+    UserCategory = kNoUserCategory;
+    resize(width(), kTopHeight + kBotHeight + kStudHeight + 30);
+    pnlStud_->hide();
+    pnlStaff_->hide();
+    mInfo_->show();
+    RunEntryPoint([this] {
+        InitSessionOnce();
+        DoLogin();
+    });
+    if (TFirstF* first = TFirstF::Instance()) first->ShowConnLog();
+    loginDone_ = true;
+    if (!LoggedIn || UserCategory < 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TMainF::DoLogin() {
+    DebugLog(QStringLiteral("On-DoLogin Before-TryConnect to DB"));
+    DebugLog(QStringLiteral("!!About to TryConnectToDB ProgDir2=") + StartDir());
+    TryConnecttoDB();
+    DebugLog(QStringLiteral("On-DoLogin AFTER-TryConnect to DB"));
+    if (!LoggedIn) {
+        setWindowTitle(QStringLiteral("ΔΕΝ ΣΥΝΔΕΘΗΚΑΤΕ ΜΕ ΤΟΝ SERVER"));
+        return;
+    }
+    switch (UserCategory) {
+        case kCategoryStudent:
+            TitlePrefix = QStringLiteral("Σπουδαστές On-Line ");
+            pnlStud_->show();
+            mInfo_->hide();
+            break;
+        case kCategoryStaff:
+            TitlePrefix = QStringLiteral("Καθηγητές  On-Line ");
+            pnlStaff_->show();
+            mInfo_->hide();
+            break;
+        case kCategoryOther:
+            TitlePrefix = QStringLiteral("Διάφοροι On-Line ");
+            pnlStaff_->show();
+            mInfo_->hide();
+            break;
+        default: break;
+    }
+    if (MayPostWebAnnouncements(LoginUser)) AddPopupItem(QStringLiteral("Ανακοίνωση για Web Server"), 2);
+    if (!RemoteDirName.isEmpty()) AddPopupItem(QStringLiteral("Τα απομακρυσμένα αρχεία μου"), 3);
+    ClientSocket* socket = DM1X() != nullptr ? DM1X()->ACS1() : nullptr;
+    verLabel_->setText(QStringLiteral("V ") + (socket != nullptr ? socket->ApplicationVersion : QString()));
+    setWindowTitle(TitlePrefix + QLatin1Char(' ') + verLabel_->text());
+    if (socket != nullptr) Set_BeginTans_EndTrans(socket);
+    LoadServerTexts();
+}
+
+void TMainF::done(int result) {
+    // The login sequence runs inside this window's event loop; it ends first.
+    if (shown_ && !loginDone_) return;
+    FormClose();
+    QDialog::done(result);
+}
+
+void TMainF::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    FreeDM1X();
+}
+
+void ShowMainWindow() {
+    TMainF window;
+    window.exec();
+}
+
+}  // namespace velmora

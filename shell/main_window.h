@@ -1,0 +1,145 @@
+#pragma once
+// The main window: logs in when shown, then offers the buttons of the
+// user's role; closing it drops the connection.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace velmora {
+
+// The windows the role buttons and menu items open. Each belongs to its own
+// library and is installed with SetMainActionHandler; until then the button
+// says that the window is not available yet. The declaration button goes
+// through the domain's OpenDeclaration, whose window is installed there.
+enum class MainAction {
+    kMyGrades,         // btnShowMyDEGS (students only)
+    kOldDeclarations,  // btnViewDhloseis (students only)
+    kDeptProgramme,    // btnShowDeptPrg
+    kLabGroups,        // BitBtn3
+    kMyClasses,        // MyClasses
+    kAnnouncements,    // btnAnakoin
+    kWebAnnouncements, // popup item 2
+    kRemoteFiles,      // popup item 3
+};
+
+// What the opened window gets.
+struct MainActionArgs {
+    QString login;      // LoginUser
+    QString deptCode;   // first two characters of the login
+    QString regPeriod;  // REG_PERIOD of the current department record
+    QString remoteDir;  // RemoteDirName
+};
+
+using MainActionHandler = std::function<void(const MainActionArgs&)>;
+void SetMainActionHandler(MainAction action, MainActionHandler handler);
+// The message shown for a window that is not part of this build.
+QString NotAvailableMessage(const QString& caption);
+
+// Logins that may post web announcements besides those beginning with
+// "NETPOST": the named parameter "WWWANAK_Users" (logins separated by ";"
+// or ","), "KM52917" when it is not set.
+bool MayPostWebAnnouncements(const QString& login);
+
+// The caption prefix of the role ("Σπουδαστές On-Line " ...).
+extern QString TitlePrefix;
+
+class TMainF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMainF(QWidget* parent = nullptr);
+    ~TMainF() override;
+
+    // The window that is showing now; null when none.
+    static TMainF* Current();
+
+    // Shows the current user in the identity box.
+    void DisplayUserInfo();
+    // Appends an item to the popup menu (shared click handler).
+    QAction* AddPopupItem(const QString& caption, int tag);
+    // Runs the item of a tag as a click would.
+    void PM1Click(int tag);
+
+    // True once the show-time login sequence has run.
+    bool LoginDone() const { return loginDone_; }
+
+    QFrame* pnlTop() const { return pnlTop_; }
+    QFrame* pnlStud() const { return pnlStud_; }
+    QFrame* pnlStaff() const { return pnlStaff_; }
+    QFrame* pnlBot() const { return pnlBot_; }
+    QPlainTextEdit* mInfo() const { return mInfo_; }
+    QLineEdit* edID() const { return edID_; }
+    QLineEdit* edName() const { return edName_; }
+    QLineEdit* edKat() const { return edKat_; }
+    QLineEdit* edColor() const { return edColor_; }
+    QLabel* VerLabel() const { return verLabel_; }
+    QToolButton* SBDAR2() const { return sbdar2_; }
+    QMenu* PM1() const { return pm1_; }
+    QPushButton* btnClose() const { return btnClose_; }
+    QPushButton* btnInDhlosh() const { return btnInDhlosh_; }
+    QPushButton* btnShowMyDEGS() const { return btnShowMyDEGS_; }
+    QPushButton* btnViewDhloseis() const { return btnViewDhloseis_; }
+    QPushButton* btnShowDeptPrg() const { return btnShowDeptPrg_; }
+    QPushButton* BitBtn3() const { return bitBtn3_; }
+    QPushButton* MyClasses() const { return myClasses_; }
+    QPushButton* btnAnakoin() const { return btnAnakoin_; }
+
+    // Paints the connection light (lime when connected).
+    void SetConnectionLight(bool on);
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void DoLogin();
+    void FormClose();
+    void RunAction(MainAction action, const QString& caption);
+
+    QFrame* pnlTop_;
+    QFrame* pnl1_;
+    QLineEdit* edID_;
+    QLineEdit* edName_;
+    QLineEdit* edKat_;
+    QLineEdit* edColor_;
+    QToolButton* sbdar2_;
+    QFrame* pnlStud_;
+    QFrame* pnlStaff_;
+    QPlainTextEdit* mInfo_;
+    QFrame* pnlBot_;
+    QLabel* verLabel_;
+    QPushButton* btnClose_;
+    QMenu* pm1_;
+    QPushButton* btnInDhlosh_;
+    QPushButton* btnShowMyDEGS_;
+    QPushButton* btnViewDhloseis_;
+    QPushButton* btnShowDeptPrg_;
+    QPushButton* bitBtn3_;
+    QPushButton* myClasses_;
+    QPushButton* btnAnakoin_;
+    bool shown_ = false;
+    bool loginDone_ = false;
+    bool closed_ = false;
+};
+
+// Shows the current user in the main window, when one is showing.
+void DisplayUserInfo();
+
+// Creates a main window, shows it modally and frees it.
+void ShowMainWindow();
+
+}  // namespace velmora
