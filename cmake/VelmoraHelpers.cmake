@@ -1,4 +1,4 @@
-# velmora_test(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
+# velmora_test(NAME name SOURCES ... LIBS ... [LABELS label] [FIXTURES ...])
 # Builds one GoogleTest executable and registers its cases with CTest.
 function(velmora_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
@@ -10,6 +10,12 @@ function(velmora_test)
   include(GoogleTest)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_LABELS)
+    # The properties go through gtest_discover_tests as one flat list, where a
+    # second label would be read as a property name: one label per target.
+    list(LENGTH T_LABELS label_count)
+    if(label_count GREATER 1)
+      message(FATAL_ERROR "velmora_test(${T_NAME}): give one label, not ${T_LABELS}")
+    endif()
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   if(T_FIXTURES)

@@ -71,13 +71,13 @@ void ServerTest::SetUp() {
     config_.cipherKey = kScrambledKey;
 }
 
-void ServerTest::StartServer(bool enciphered) {
+void ServerTest::StartServer(bool enciphered, int port) {
     enciphered_ = enciphered;
     shutdown_ = std::make_unique<ShutdownSignal>();
     translations_ = std::make_unique<dialect::TranslationCache>();
     if (enciphered) cipher_ = std::make_unique<wire::TrafficCipher>(wire::UnscrambleKeyText(kScrambledKey));
     context_ = std::make_unique<ServerContext>(ServerContext{config_, "", cipher_.get(), *shutdown_, *translations_});
-    listener_ = std::make_unique<Listener>(config_.listenAddress, 0, config_.maxSessions, *shutdown_);
+    listener_ = std::make_unique<Listener>(config_.listenAddress, port, config_.maxSessions, *shutdown_);
     std::string error;
     ASSERT_TRUE(listener_->Open(error)) << error;
     port_ = listener_->BoundPort();

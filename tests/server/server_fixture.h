@@ -27,8 +27,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the server; with a cipher every payload is enciphered.
-    void StartServer(bool enciphered = false);
+    // Starts the server; with a cipher every payload is enciphered. port 0
+    // binds a free port; a fixed port (an enciphered 7771..7779, say) may be
+    // taken by another run, which fails the test.
+    void StartServer(bool enciphered = false, int port = 0);
     void StopServer();
 
     // The first demo login of a role (student, teacher, group-teacher, ...).
