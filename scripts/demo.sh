@@ -63,7 +63,7 @@ if [ -x "$client" ]; then
   echo "No display here. The server stays up; run the client under Xvfb in another shell:"
   echo "  cd $rundir && xvfb-run -a $client"
 else
-  echo "The desktop client is not part of this build yet. The records server is running on"
+  echo "The desktop client is not part of this build. The records server is running on"
   echo "127.0.0.1:7774; try it with the console client, for example:"
   echo "  $build/bin/velmora-sql --port 7774 --user DE00002 --nparams $root/config/NParams.dat \\"
   echo "      -c \"select ID, DSC from STUD\""
