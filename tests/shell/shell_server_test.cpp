@@ -477,7 +477,9 @@ TEST_F(ShellServerTest, ScreenshotOfTheStudentsMainWindow) {
     ASSERT_FALSE(shot.isNull());
     const QString dir = QStringLiteral(VELMORA_SHELL_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QString path = dir + QStringLiteral("/main-window-student.png");
+    // The run under Xvfb names its own file (see tests/shell/CMakeLists.txt).
+    const QString name = qEnvironmentVariable("VELMORA_SHELL_ARTIFACT_NAME", QStringLiteral("main-window-student.png"));
+    const QString path = dir + QLatin1Char('/') + name;
     ASSERT_TRUE(shot.save(path, "PNG"));
     std::cout << "screenshot: " << path.toStdString() << '\n';
     RecordProperty("screenshot", path.toStdString());
