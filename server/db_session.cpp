@@ -261,13 +261,18 @@ StatementResult DbSession::Run(const std::string& sql, const std::vector<ResultV
     return r;
 }
 
+namespace {
+// The answer to a commit or rollback with no transaction open: nothing to do.
+StatementResult NothingToEnd(const char* tag) {
+    StatementResult r;
+    r.ok = true;
+    r.commandTag = tag;
+    return r;
+}
+}  // namespace
+
 StatementResult DbSession::Commit() {
-    if (!inTransaction_) {
-        StatementResult r;
-        r.ok = true;
-        r.commandTag = "COMMIT";
-        return r;
-    }
+    if (!inTransaction_) return NothingToEnd("COMMIT");
     inTransaction_ = false;
     StatementResult r = Simple("COMMIT");
     // A COMMIT of a failed transaction answers ROLLBACK; that is a failure.
@@ -276,12 +281,7 @@ StatementResult DbSession::Commit() {
 }
 
 StatementResult DbSession::Rollback() {
-    if (!inTransaction_) {
-        StatementResult r;
-        r.ok = true;
-        r.commandTag = "ROLLBACK";
-        return r;
-    }
+    if (!inTransaction_) return NothingToEnd("ROLLBACK");
     inTransaction_ = false;
     return Simple("ROLLBACK");
 }

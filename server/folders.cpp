@@ -191,17 +191,22 @@ FolderResult UserFolders::DeleteFiles(const std::string& clientFolder, const std
     return result;
 }
 
+int UserFolders::OpenParentOf(const std::string& clientPath, std::string& name, std::string& error) const {
+    auto resolved = Resolve(clientPath, error);
+    if (!resolved) return -1;
+    if (resolved->parts.empty()) {
+        error = "a file name is needed";
+        return -1;
+    }
+    name = resolved->parts.back();
+    return OpenDirectory(*resolved, resolved->parts.size() - 1, error);
+}
+
 FolderResult UserFolders::Put(const std::string& clientPath, const std::string& content) const {
     FolderResult result;
-    auto resolved = Resolve(clientPath, result.error);
-    if (!resolved) return result;
-    if (resolved->parts.empty()) {
-        result.error = "a file name is needed";
-        return result;
-    }
-    Fd dir(OpenDirectory(*resolved, resolved->parts.size() - 1, result.error));
+    std::string name;
+    Fd dir(OpenParentOf(clientPath, name, result.error));
     if (dir.get() < 0) return result;
-    const std::string& name = resolved->parts.back();
     struct stat st {};
     if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
         result.error = name + " is not a plain file";
@@ -239,15 +244,9 @@ FolderResult UserFolders::Put(const std::string& clientPath, const std::string& 
 FolderResult UserFolders::Get(const std::string& clientPath, std::size_t maxBytes, std::string& content) const {
     FolderResult result;
     content.clear();
-    auto resolved = Resolve(clientPath, result.error);
-    if (!resolved) return result;
-    if (resolved->parts.empty()) {
-        result.error = "a file name is needed";
-        return result;
-    }
-    Fd dir(OpenDirectory(*resolved, resolved->parts.size() - 1, result.error));
+    std::string name;
+    Fd dir(OpenParentOf(clientPath, name, result.error));
     if (dir.get() < 0) return result;
-    const std::string& name = resolved->parts.back();
     Fd in(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) {
         result.error = SystemError(name);

@@ -51,6 +51,8 @@ private:
     // Opens the directory of the resolved parts (all but the last when
     // leaf is true) without following links; -1 with error set on failure.
     int OpenDirectory(const Resolved& path, std::size_t depth, std::string& error) const;
+    // Opens the folder a file path names and gives the file's name.
+    int OpenParentOf(const std::string& clientPath, std::string& name, std::string& error) const;
 
     std::string root_;
     std::vector<std::string> allowed_;

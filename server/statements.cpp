@@ -165,9 +165,19 @@ StatementAnswer RunBlock(DbSession& db, const dialect::TranslateResult& block, c
     db.BeginBlock();
     StatementResult failure;
     bool failed = false;
-    for (const auto& item : block.items) {
+    auto fail = [&](std::string text) {
+        failure.ok = false;
+        failure.error = std::move(text);
+        failed = true;
+    };
+    auto run = [&](const std::string& sql, const dialect::BlockItem& item) {
         std::vector<ResultValue> values;
         std::string error;
+        if (!BindValues(item.bindNames, params, values, error)) return fail(error);
+        failure = db.RunInBlock(sql, values);
+        failed = !failure.ok;
+    };
+    for (const auto& item : block.items) {
         switch (item.kind) {
             case BlockItemKind::Assignment:
             case BlockItemKind::Null:
@@ -184,40 +194,22 @@ StatementAnswer RunBlock(DbSession& db, const dialect::TranslateResult& block, c
             case BlockItemKind::Statement:
                 if (item.statementKind != StatementKind::Insert && item.statementKind != StatementKind::Update &&
                     item.statementKind != StatementKind::Delete && item.statementKind != StatementKind::Select) {
-                    failure.ok = false;
-                    failure.error = "statement not accepted inside a block: only INSERT, UPDATE, DELETE and calls";
-                    failed = true;
+                    fail("statement not accepted inside a block: only INSERT, UPDATE, DELETE and calls");
                     break;
                 }
-                if (!BindValues(item.bindNames, params, values, error)) {
-                    failure.ok = false;
-                    failure.error = error;
-                    failed = true;
-                    break;
-                }
-                failure = db.RunInBlock(item.sql, values);
-                failed = !failure.ok;
+                run(item.sql, item);
                 break;
             case BlockItemKind::Call: {
                 std::string name = Lower(item.procedure);
                 if (name.rfind("dt.", 0) == 0) name = name.substr(3);
                 const RoutineKind kind = LookUpRoutine(db, name);
                 if (kind == RoutineKind::Unknown) {
-                    failure.ok = false;
-                    failure.error = "unknown procedure " + item.procedure;
-                    failed = true;
+                    fail("unknown procedure " + item.procedure);
                     break;
                 }
-                if (!BindValues(item.bindNames, params, values, error)) {
-                    failure.ok = false;
-                    failure.error = error;
-                    failed = true;
-                    break;
-                }
-                const std::string call = (kind == RoutineKind::Procedure ? "CALL dt." : "SELECT dt.") + name + "(" +
-                                         Join(item.arguments, ", ") + ")";
-                failure = db.RunInBlock(call, values);
-                failed = !failure.ok;
+                run((kind == RoutineKind::Procedure ? "CALL dt." : "SELECT dt.") + name + "(" +
+                        Join(item.arguments, ", ") + ")",
+                    item);
                 break;
             }
         }
