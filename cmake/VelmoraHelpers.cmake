@@ -23,3 +23,24 @@ function(velmora_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
+
+# velmora_server_test(NAME name SOURCES ... LIBS ... [LABELS label])
+# A test that runs against a records server in its own process, on a clone of
+# the demo institute in the throw-away cluster (CTest fixture "pgcluster").
+# Adds the server fixture (tests/server/server_fixture.h) and what it needs;
+# nothing is built when the server side is not part of this build.
+function(velmora_server_test)
+  cmake_parse_arguments(T "" "NAME;LABELS" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET velmora_server OR NOT TARGET velmora_wire_client OR NOT TARGET velmora_db)
+    return()
+  endif()
+  velmora_test(NAME ${T_NAME}
+    SOURCES ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/server/server_fixture.cpp
+    LIBS ${T_LIBS} velmora_server velmora_wire_client velmora_db PostgreSQL::PostgreSQL
+    LABELS ${T_LABELS}
+    FIXTURES pgcluster)
+  if(TARGET ${T_NAME})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server)
+    target_compile_definitions(${T_NAME} PRIVATE VELMORA_PGCLUSTER_FILE="${VELMORA_PGCLUSTER_FILE}")
+  endif()
+endfunction()
