@@ -22,7 +22,11 @@ TF102Form::TF102Form(QWidget* parent) : QDialog(parent) {
     installEventFilter(this);
 }
 
-TF102Form::~TF102Form() = default;
+TF102Form::~TF102Form() {
+    // QWidget deletes the children after this destructor has run; their
+    // destroyed signals must not reach the dataset list, which is gone then.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, &QObject::destroyed, this, nullptr);
+}
 
 QString TF102Form::UnsavedChangesQuestion() {
     return QStringLiteral("Προσοχή υπάρχουν στοιχεία που δεν έχουν καταχωρηθεί!. Συνέχεια?");
