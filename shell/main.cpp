@@ -3,11 +3,18 @@
 #include "shell/first_window.h"
 #include "shell/records.h"
 
+#ifdef VELMORA_STUDENT_WINDOWS
+#include "student/student_windows.h"
+#endif
+
 int main(int argc, char** argv) {
     velmora::VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     velmora::TFirstF first;
     velmora::CreateDMALLF();
+#ifdef VELMORA_STUDENT_WINDOWS
+    velmora::RegisterStudentWindows();
+#endif
     first.show();
     return app.exec();
 }

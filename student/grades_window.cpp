@@ -1,0 +1,288 @@
+#include "student/grades_window.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/data_grid.h"
+#include "data/data_hooks.h"
+#include "data/db_error.h"
+#include "data/field_access.h"
+#include "data/query_dataset.h"
+#include "data/statements.h"
+#include "domain/grades.h"
+#include "shell/session.h"
+#include "student/student_windows.h"
+#include "util/dates.h"
+#include "util/strings.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kPrintHint = QStringLiteral("Εκτύπωση");
+
+QLineEdit* ReadOnlyBox(QWidget* parent, const char* name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    return box;
+}
+
+bool IsEven(int n) { return n % 2 == 0; }
+
+}  // namespace
+
+// ---- Grades in the courses of the study programme
+
+TQV3DEGF::TQV3DEGF(const QString& studentCode, QWidget* parent) : QDialog(parent), studentCode_(studentCode) {
+    setObjectName(QStringLiteral("TQV3DEGF"));
+    setWindowTitle(QStringLiteral("Βαθμοί Σπουδαστή στα Μαθήματα του Προγράμματος Σπουδών"));
+    grades_ = new TETASTA(this);
+    grades_->SetEditMode(QStringLiteral("Read Only"));
+    grades_->SQL = GradesSQL();
+    degree_ = new TETASTA(this);
+    degree_->SetEditMode(QStringLiteral("Read Only"));
+    grid_ = new TETwwDBGrid(this);
+    grid_->setObjectName(QStringLiteral("DBG1"));
+    grid_->SetDataset(grades_);
+    grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
+        if (role != Qt::BackgroundRole) return {};
+        const QString name = FieldNameOf(*grades_, field);
+        QColor colour;
+        if (name == QLatin1String("DEG")) {
+            if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG"))))
+                colour = cell::kLime;
+            else if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG1"))) ||
+                     IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG2"))))
+                colour = cell::kAqua;
+        } else {
+            const int semester = StrIntNull(RowText(*grades_, row, QStringLiteral("SEM")).trimmed());
+            if (semester >= 12)
+                colour = cell::kYellow;
+            else if (IsEven(semester))
+                colour = cell::kSilver;
+        }
+        if (name == QLatin1String("XARAKTHR") && RowText(*grades_, row, QStringLiteral("ISYPOXR")) == QLatin1String("0"))
+            colour = cell::kLime;
+        if (name == QLatin1String("SEM") && RowText(*grades_, row, QStringLiteral("EPIL")) == QLatin1String("1"))
+            colour = cell::kAqua;
+        return Background(colour);
+    };
+
+    cbOnlyGraded_ = new QCheckBox(QStringLiteral("Μόνο όσα έχουν βαθμό"), this);
+    cbOnlyGraded_->setObjectName(QStringLiteral("cbOnlyGraded"));
+    cbOnlyGraded_->setChecked(true);
+    connect(cbOnlyGraded_, &QCheckBox::clicked, this, [this] { LoadGrades(); });
+    btnAllGrades_ = new QPushButton(QStringLiteral("Όλοι οι βαθμοί"), this);
+    btnAllGrades_->setObjectName(QStringLiteral("btnAllGrades"));
+    btnAllGrades_->setToolTip(QStringLiteral("Οι βαθμοί σε όλες τις εετάσεις που έχει λάβει μέρος"));
+    connect(btnAllGrades_, &QPushButton::clicked, this, [this] {
+        TQV3DEG2F window(studentCode_, this);
+        window.exec();
+    });
+    btnPrint_ = new QPushButton(QStringLiteral("Εκτύπωση"), this);
+    btnPrint_->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint_->setToolTip(kPrintHint);
+    connect(btnPrint_, &QPushButton::clicked, this, [this] { PrintClick(); });
+
+    edCode_ = ReadOnlyBox(this, "edCode");
+    edName_ = ReadOnlyBox(this, "edName");
+    edThesis_ = ReadOnlyBox(this, "edThesis");
+    edPraktDate_ = ReadOnlyBox(this, "edPraktDate");
+    edECTS_ = ReadOnlyBox(this, "edECTS");
+    QPalette blackBox = edECTS_->palette();
+    blackBox.setColor(QPalette::Base, Qt::black);
+    blackBox.setColor(QPalette::Text, Qt::white);
+    edECTS_->setPalette(blackBox);
+
+    auto* boxes = new QFormLayout;
+    boxes->addRow(QStringLiteral("Κωδικός :"), edCode_);
+    boxes->addRow(QStringLiteral("Ονοματεπώνυμο :"), edName_);
+    boxes->addRow(QStringLiteral("Βαθ. Πτυχιακής :"), edThesis_);
+    boxes->addRow(QStringLiteral("Ημ/νία Ολοκλ.Πρακτ.:"), edPraktDate_);
+    boxes->addRow(QStringLiteral("ECTS :"), edECTS_);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cbOnlyGraded_);
+    buttons->addWidget(btnAllGrades_);
+    buttons->addWidget(btnPrint_);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(boxes);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_);
+    resize(900, 600);
+}
+
+TQV3DEGF::~TQV3DEGF() = default;
+
+QString TQV3DEGF::GradesSQL() {
+    return QStringList{
+        QStringLiteral("select"),
+        QStringLiteral("t2.ID as PRG_ID,"),
+        QStringLiteral("t2.Name , t2.SEM, t2.KATEY"),
+        QStringLiteral(",t1.*, t2.XARAKTHR, t2.PKAT1DSC, t2.ISYPOXR, t2.EPIL, t2.DIMO"),
+        QStringLiteral("from DT.STGRAD t1, DT.DEPTPRG t2"),
+        QStringLiteral("where (t2.ID=t1.PRGID(+)) and (t2.IsMast='1') "),
+        QStringLiteral("and t1.stid(+) = :stid  and  (t2.DEPTID=:DEPTID)"),
+        QStringLiteral("and ( (t2.ISACTIVE='1') or (NVL(t1.DEG1,0)+NVL(t1.DEG2,0)+NVL(t1.DEG,0)>0) )"),
+        QStringLiteral("and (NVL(t1.DEG1,0)+NVL(t1.DEG2,0)+NVL(t1.DEG,0)>:qMinDEG) "),
+        QStringLiteral("order by t2.ORD1"),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+QString TQV3DEGF::DegreeSQL(const QString& studentCode) {
+    return QStringLiteral("select c1.ID,c1.DEG,c1.DTPRAKT from STUD_PTYX c1 where ID=") + SQLQuote(studentCode);
+}
+
+void TQV3DEGF::LoadGrades() {
+    const int keepRow = grades_->Active() ? grades_->RecNo() : 0;
+    grades_->SetParam(QStringLiteral("stid"), studentCode_);
+    grades_->SetParam(QStringLiteral("DEPTID"), studentCode_.left(2));
+    grades_->SetParam(QStringLiteral("qMinDEG"), cbOnlyGraded_->isChecked() ? 0 : -1);
+    try {
+        OpenQuery(*grades_);
+        OpenSQL(*degree_, DegreeSQL(studentCode_));
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+        return;
+    }
+    const QString format = QLatin1String(kGradeGridFormat);
+    SetGridColumns(*grid_, {{QStringLiteral("PRG_ID"), QStringLiteral("Κωδ.Μαθ"), 0, {}},
+                            {QStringLiteral("NAME"), QStringLiteral("ΜΑΘΗΜΑ"), 26, {}},
+                            {QStringLiteral("SEM"), QStringLiteral("ΕΞ"), 0, {}},
+                            {QStringLiteral("DEG1"), QStringLiteral("Θεωρία"), 6, format},
+                            {QStringLiteral("DEG2"), QStringLiteral("Εργαστ"), 6, format},
+                            {QStringLiteral("DEG"), QStringLiteral("Τελικός"), 0, format},
+                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, {}},
+                            {QStringLiteral("KATEY"), QStringLiteral("Κατευθ"), 7, {}},
+                            {QStringLiteral("XARAKTHR"), QStringLiteral("ΕΜ"), 5, {}},
+                            {QStringLiteral("PKAT1DSC"), QStringLiteral("ΚΑΤ"), 5, {}},
+                            {QStringLiteral("DIMO"), QStringLiteral("ECTS"), 5, format}});
+    grades_->MoveTo(qMin(keepRow, grades_->RecordCount() - 1));
+    const double thesis = IsEmptyDS(*degree_) ? 0 : FieldFloat(*degree_, QStringLiteral("DEG"));
+    edThesis_->setText(IsEmptyDS(*degree_) || FieldIsNull(*degree_, QStringLiteral("DEG")) ? QString()
+                                                                                           : ThesisGradeText(thesis));
+    const QDateTime prakt = IsEmptyDS(*degree_) ? QDateTime() : FieldDate(*degree_, QStringLiteral("DTPRAKT"));
+    edPraktDate_->setText(prakt.isValid() ? DateStr(prakt.date()) : QString());
+    edECTS_->setText(CreditTotalText(CreditTotal()));
+}
+
+double TQV3DEGF::CreditTotal() const {
+    double total = 0;
+    for (int row = 0; row < grades_->RecordCount(); ++row) {
+        if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG")))) total += RowFloat(*grades_, row, QStringLiteral("DIMO"));
+    }
+    return total;
+}
+
+QString TQV3DEGF::PrintTitle() const {
+    QString title = QStringLiteral("Βαθμολογία Σπουδαστή : ") + studentCode_ + QLatin1Char('-') + UserFullName();
+    const double thesis = IsEmptyDS(*degree_) ? 0 : FieldFloat(*degree_, QStringLiteral("DEG"));
+    if (thesis > 0) title += QLatin1Char('\n') + QStringLiteral("Βαθμός Πτυχιακής=") + ThesisGradeText(thesis);
+    const QDateTime prakt = IsEmptyDS(*degree_) ? QDateTime() : FieldDate(*degree_, QStringLiteral("DTPRAKT"));
+    if (prakt.isValid())
+        title += QLatin1Char('\n') + QStringLiteral("Ημ/νία ολοκλήρωσης Πρακτικής Άσκησης : ") + DateStr(prakt.date());
+    return title;
+}
+
+void TQV3DEGF::PrintClick() {
+    grid_->SetzRPTTitle(PrintTitle());
+    grid_->PrintGrid();
+}
+
+void TQV3DEGF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    LoadGrades();
+    edCode_->setText(studentCode_);
+    edName_->setText(UserFullName());
+}
+
+// ---- Grades of every exam period
+
+TQV3DEG2F::TQV3DEG2F(const QString& studentCode, QWidget* parent) : QDialog(parent), studentCode_(studentCode) {
+    setObjectName(QStringLiteral("TQV3DEG2F"));
+    setWindowTitle(QStringLiteral("Βαθμοί σε όλες τις εξεταστικές περιόδους"));
+    grades_ = new TETASTA(this);
+    grades_->SetEditMode(QStringLiteral("Read Only"));
+    grid_ = new TETwwDBGrid(this);
+    grid_->setObjectName(QStringLiteral("DBG1"));
+    grid_->SetDataset(grades_);
+    btnPrint_ = new QPushButton(QStringLiteral("Εκτύπωση"), this);
+    btnPrint_->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint_->setToolTip(kPrintHint);
+    connect(btnPrint_, &QPushButton::clicked, this, [this] { PrintClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(btnPrint_, 0, Qt::AlignLeft);
+    layout->addWidget(grid_);
+    resize(820, 560);
+}
+
+TQV3DEG2F::~TQV3DEG2F() = default;
+
+QString TQV3DEG2F::GradesSQL(const QString& studentCode) {
+    return QStringLiteral("select c1.DEG1, c1.DEG2, c1.DEG3, c1.DEG, c1.DT,   c2.NAME,c2.PERID, c2.PRGID  from CLASSD c1, "
+                          "CLASS c2  where c1.CLID=c2.ID and c1.STID=") +
+           SQLQuote(studentCode) + QStringLiteral(" order by c2.PERIDSORT, c2.PRGID ");
+}
+
+void TQV3DEG2F::LoadGrades() {
+    try {
+        OpenSQL(*grades_, GradesSQL(studentCode_));
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+        return;
+    }
+    const QString format = QLatin1String(kGradeGridFormat);
+    SetGridColumns(*grid_, {{QStringLiteral("PERID"), QStringLiteral("Περ"), 4, {}},
+                            {QStringLiteral("PRGID"), QStringLiteral("Κωδ.Μαθ"), 8, {}},
+                            {QStringLiteral("NAME"), QStringLiteral("Μάθημα"), 35, {}},
+                            {QStringLiteral("DEG1"), QStringLiteral("Προοδ"), 6, format},
+                            {QStringLiteral("DEG2"), QStringLiteral("Α'Εξετ"), 6, format},
+                            {QStringLiteral("DEG3"), QStringLiteral("Β'Εξετ"), 6, format},
+                            {QStringLiteral("DEG"), QStringLiteral("Τελικός"), 7, format},
+                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, {}}});
+}
+
+QString TQV3DEG2F::PrintTitle() const {
+    return QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + studentCode_ + QLatin1Char('-') +
+           UserFullName();
+}
+
+void TQV3DEG2F::PrintClick() {
+    grid_->SetzRPTTitle(PrintTitle());
+    grid_->PrintGrid();
+}
+
+void TQV3DEG2F::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (loaded_) return;
+    loaded_ = true;
+    LoadGrades();
+}
+
+bool ShowProgrammeGrades(const QString& studentCode) {
+    if (!IsOwnLoadedStudent(studentCode)) return false;
+    TQV3DEGF window(studentCode);
+    window.exec();
+    return true;
+}
+
+bool ShowAllExamGrades(const QString& studentCode) {
+    if (!IsOwnLoadedStudent(studentCode)) return false;
+    TQV3DEG2F window(studentCode);
+    window.exec();
+    return true;
+}
+
+}  // namespace velmora

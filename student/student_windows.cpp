@@ -1,0 +1,95 @@
+#include "student/student_windows.h"
+
+#include <QBrush>
+#include <QHeaderView>
+
+#include "controls/data_grid.h"
+#include "data/dataset.h"
+#include "shell/main_window.h"
+#include "shell/session.h"
+#include "student/grades_window.h"
+#include "student/history_window.h"
+#include "student/labgroups_window.h"
+#include "student/programme_window.h"
+#include "util/strings.h"
+
+namespace velmora {
+
+void RegisterStudentWindows() {
+    SetMainActionHandler(MainAction::kMyGrades, [](const MainActionArgs& args) {
+        if (UserCategory == kCategoryStudent) ShowProgrammeGrades(args.login);
+    });
+    SetMainActionHandler(MainAction::kOldDeclarations, [](const MainActionArgs& args) {
+        if (UserCategory == kCategoryStudent) ShowDeclHistory(args.login);
+    });
+    SetMainActionHandler(MainAction::kDeptProgramme,
+                         [](const MainActionArgs& args) { ShowStudyProgramme(args.deptCode); });
+    SetMainActionHandler(MainAction::kLabGroups,
+                         [](const MainActionArgs& args) { ShowGroupedClasses(args.login, args.regPeriod); });
+}
+
+void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Dataset* dataset = grid.GetDataset();
+    if (dataset == nullptr) return;
+    dataset->ReadOnly = true;
+    for (int f = 0; f < dataset->FieldCount(); ++f) dataset->FieldSettings(f).visible = false;
+    for (const GridColumn& column : columns) {
+        const int f = dataset->FindField(column.field);
+        if (f < 0) continue;
+        FieldDef& def = dataset->FieldSettings(f);
+        def.visible = true;
+        def.displayLabel = column.title;
+        if (column.width > 0) def.displayWidth = column.width;
+        if (!column.format.isEmpty()) def.displayFormat = column.format;
+    }
+    grid.Model()->RefreshColumns();
+    // The fields come in the statement's order; the grid shows the listed one.
+    QHeaderView* header = grid.horizontalHeader();
+    int position = 0;
+    for (const GridColumn& column : columns) {
+        const int logical = grid.Model()->FieldColumn(column.field);
+        if (logical < 0) continue;
+        const int visual = header->visualIndex(logical);
+        if (visual != position) header->moveSection(visual, position);
+        if (column.width > 0) grid.setColumnWidth(logical, column.width * 7 + 12);
+        ++position;
+    }
+}
+
+bool IsOwnLoadedStudent(const QString& studentCode) {
+    if (studentCode.trimmed().isEmpty()) return false;
+    if (studentCode.compare(LoginUser, Qt::CaseInsensitive) != 0) return false;
+    TQV3InfoOb* user = QV3InfoOb();
+    return user != nullptr &&
+           user->GetValue(QStringLiteral("ID")).trimmed().compare(studentCode.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString RowText(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return {};
+    return VarStr(dataset.CellValue(row, f));
+}
+
+double RowFloat(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return 0;
+    const QVariant v = dataset.CellValue(row, f);
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    return ok ? x : StrFloat(v.toString());
+}
+
+QString FieldNameOf(const Dataset& dataset, int field) {
+    return field >= 0 && field < dataset.FieldCount() ? dataset.Field(field).name : QString();
+}
+
+QVariant Background(const QColor& colour) {
+    if (!colour.isValid()) return {};
+    return QBrush(colour);
+}
+
+}  // namespace velmora

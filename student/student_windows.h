@@ -1,0 +1,56 @@
+#pragma once
+// The student's smaller windows (grades, declaration history, study
+// programme, laboratory groups) and what they share: the read-only grid
+// layout and cell colours, and who may open a window about a student.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace velmora {
+
+class Dataset;
+class DataGridBase;
+
+// Installs the windows into the main window's student buttons.
+void RegisterStudentWindows();
+
+// A column of a read-only grid: field, title, width in characters (0 keeps
+// the grid's width), display format of a number.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 0;
+    QString format;
+};
+
+// Makes the grid read-only with whole-row selection, and shows exactly these
+// fields, in this order; every other field of the dataset is hidden. Run it
+// after each open, since an open rebuilds the fields.
+void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
+
+// A window about a student opens only for the logged-in student himself,
+// once his record has been loaded.
+bool IsOwnLoadedStudent(const QString& studentCode);
+
+// The text of a field in a row of the dataset (as filtered); empty for a
+// missing field or NULL.
+QString RowText(const Dataset& dataset, int row, const QString& field);
+double RowFloat(const Dataset& dataset, int row, const QString& field);
+// The name of a dataset field.
+QString FieldNameOf(const Dataset& dataset, int field);
+
+// The cell colours of the windows.
+namespace cell {
+inline const QColor kYellow{255, 255, 0};
+inline const QColor kSilver{192, 192, 192};
+inline const QColor kLime{0, 255, 0};
+inline const QColor kAqua{0, 255, 255};
+inline const QColor kFuchsia{255, 0, 255};
+}  // namespace cell
+
+// A background for the cell style hook; nothing for an invalid colour.
+QVariant Background(const QColor& colour);
+
+}  // namespace velmora
