@@ -4,6 +4,7 @@
 #include "shell/records.h"
 
 #ifdef VELMORA_STUDENT_WINDOWS
+#include "student/declaration_window.h"
 #include "student/student_windows.h"
 #endif
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     velmora::CreateDMALLF();
 #ifdef VELMORA_STUDENT_WINDOWS
     velmora::RegisterStudentWindows();
+    velmora::RegisterDeclarationWindow();
 #endif
     first.show();
     return app.exec();

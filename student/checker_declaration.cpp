@@ -1,0 +1,496 @@
+#include "student/checker_declaration.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "controls/data_grid.h"
+#include "data/data_hooks.h"
+#include "data/dataset_utils.h"
+#include "data/field_access.h"
+#include "data/query_dataset.h"
+#include "data/statements.h"
+#include "domain/course_grades.h"
+#include "domain/grades.h"
+#include "domain/periods.h"
+#include "student/declaration_window.h"
+#include "util/startup.h"
+#include "util/strings.h"
+
+namespace velmora {
+
+namespace {
+
+QString Cell(const Dataset& ds, int row, const QString& field) {
+    const int f = ds.FindField(field);
+    return f < 0 ? QString() : CellText(ds, row, f);
+}
+
+double CellNumber(const Dataset& ds, int row, const QString& field) {
+    const int f = ds.FindField(field);
+    return f < 0 ? 0 : ds.CellValue(row, f).toDouble();
+}
+
+QString Whole(double x) { return QString::number(std::llround(x)); }
+
+// A flag character of CHK_FL read as a number (NoInt when missing or not a
+// digit).
+int FlagNumber(const QString& flags, int position) {
+    if (flags.size() <= position) return NoInt;
+    return StrIntNull(flags.mid(position, 1));
+}
+
+// Fills the target with the source's fields plus PRGID0 and DEG_PRGID0, and
+// the rows whose STREG is (or is not) the registration.
+void FillDeclarations(TETASTADS& target, const Dataset& source, const QString& registration, bool same) {
+    target.Close();
+    target.ClearFields();
+    for (int f = 0; f < source.FieldCount(); ++f) target.AddField(source.Field(f));
+    target.AddField(FieldDef(QStringLiteral("PRGID0"), FieldType::kText, 12));
+    FieldDef grade(QStringLiteral("DEG_PRGID0"), FieldType::kReal);
+    grade.displayFormat = QStringLiteral("#,#0.00");
+    target.AddField(grade);
+    target.CreateDataSet();
+    const int streg = source.FindField(QStringLiteral("STREG"));
+    const int prgid = source.FindField(QStringLiteral("PRGID"));
+    for (int row = 0; row < source.RecordCount(); ++row) {
+        if ((CellText(source, row, streg) == registration) != same) continue;
+        QVariantList values;
+        for (int f = 0; f < source.FieldCount(); ++f) values.append(source.CellValue(row, f));
+        values.append(MasterCourse(CellText(source, row, prgid)));
+        values.append(QVariant());
+        target.AppendRowValues(values);
+    }
+    target.First();
+}
+
+}  // namespace
+
+TxDhloshCheckF::TxDhloshCheckF(QObject* parent) : QObject(parent) {
+    registration_ = new TETASTADS(this);
+    declarations_ = new TETASTADS(this);
+    current_ = new TETASTADS(this);
+    older_ = new TETASTADS(this);
+    grades_ = new TETASTADS(this);
+    prerequisites_ = new TETASTADS(this);
+    department_ = new TETASTADS(this);
+    groups_ = new TETASTADS(this);
+    members_ = new TETASTADS(this);
+    programme_ = new TETASTADS(this);
+    previous_ = new TETASTADS(this);
+    ERRORQ = new TETASTADS(this);
+    ERRORQ->AddField(FieldDef(QStringLiteral("STID"), FieldType::kText, 16));
+    ERRORQ->AddField(FieldDef(QStringLiteral("PRGID"), FieldType::kText, 16));
+    ERRORQ->AddField(FieldDef(QStringLiteral("AITIOL"), FieldType::kInteger));
+    ERRORQ->AddField(FieldDef(QStringLiteral("COMM"), FieldType::kText, 250));
+    ERRORQ->AddField(FieldDef(QStringLiteral("ERPER"), FieldType::kText, 6));
+    ERRORQ->CreateDataSet();
+}
+
+TxDhloshCheckF::~TxDhloshCheckF() = default;
+
+QString TxDhloshCheckF::DeptValue(const QString& field) const { return Cell(*department_, 0, field); }
+
+bool TxDhloshCheckF::CurrentHas(const QString& field, const QString& value) const {
+    for (int row = 0; row < current_->RecordCount(); ++row)
+        if (Cell(*current_, row, field) == value) return true;
+    return false;
+}
+
+bool TxDhloshCheckF::LoadRegistration(int registration) {
+    const QString reg = QString::number(registration);
+    LoadClientDataSet(*registration_,
+                      QStringLiteral("select c1.*, c2.DSC as STUDDSC, c2.ACTV as STUDACTV,    c2.PEREISAG as "
+                                     "STUDPEREISAG, c2.EXKATAT as  STUDEXKATAT,    F_STUD_SEM(c2.PEREISAG, "
+                                     "c2.EXKATAT,c1.PERID,c2.DEPTID, c2.EXAMANAST) as XCURREXAM  from STUDREG "
+                                     "c1,STUD c2 where c1.STID=c2.ID and c1.ID=") +
+                          reg);
+    if (registration_->RecordCount() != 1) return false;
+    registration_->First();
+    student_ = FieldStr(*registration_, QStringLiteral("STID"));
+    dept_ = student_.left(2);
+    studentName_ = FieldStr(*registration_, QStringLiteral("STUDDSC"));
+    entryPeriod_ = FieldStr(*registration_, QStringLiteral("STUDPEREISAG"));
+    semester_ = FieldInt(*registration_, QStringLiteral("XCURREXAM"));
+    period_ = FieldStr(*registration_, QStringLiteral("PERID"));
+    date_ = FieldDateText(*registration_, QStringLiteral("DT"));
+    if (FieldIntNull(*registration_, QStringLiteral("STUDACTV")) != 1) {
+        lines_.append(QStringLiteral("Μη ενεργός φοιτητής"));
+        return false;
+    }
+    ExecStatement(QStringLiteral("delete from STUDREGERR where POSTCH=1 and STID=") + SQLQuote(student_), true);
+
+    const QString stid = SQLQuote(student_);
+    const QString dept = SQLQuote(dept_ + QStringLiteral("%"));
+    LoadClientDataSet(*declarations_,
+                      QStringLiteral("select c1.*, c2.* from CLASSD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID=") +
+                          stid);
+    LoadClientDataSet(*grades_, QStringLiteral("select c1.*, c2.ISYPOXR, c2.ISACTIVE, c2.EPIL from STGRAD c1, DEPTPRG "
+                                               "c2 where c1.PRGID=c2.ID and c1.STID=") +
+                                    stid);
+    LoadClientDataSet(*prerequisites_, QStringLiteral("select * from DEPTPRGD where ID1 like ") + dept);
+    LoadClientDataSet(*department_, QStringLiteral("select * from DEPT c1 where ID=") + SQLQuote(dept_));
+    LoadClientDataSet(*groups_,
+                      QStringLiteral("select * from DEPTPRG_EPIL where ID like ") + dept + QStringLiteral(" and ACTV='1' "));
+    LoadClientDataSet(*members_, QStringLiteral("select c1.* from DEPTPRG_EPILD c1, DEPTPRG_EPIL c2 where "
+                                                "c1.EPILID=c2.ID and c1.EPILID like ") +
+                                     dept + QStringLiteral(" and c2.ACTV='1' "));
+    LoadClientDataSet(*programme_, QStringLiteral("select c1.* from DEPTPRG c1 where c1.ID like ") + dept);
+    FillDeclarations(*current_, *declarations_, reg, true);
+    FillDeclarations(*older_, *declarations_, reg, false);
+    return true;
+}
+
+void TxDhloshCheckF::Record(const QString& course, const QString& message, int reason, bool withComment) {
+    lines_.append(message);
+    ERRORQ->Append();
+    ERRORQ->SetValue(QStringLiteral("STID"), student_);
+    ERRORQ->SetValue(QStringLiteral("PRGID"), course);
+    ERRORQ->SetValue(QStringLiteral("AITIOL"), reason);
+    ERRORQ->SetValue(QStringLiteral("COMM"), withComment ? QVariant(message.left(128)) : QVariant());
+    ERRORQ->SetValue(QStringLiteral("ERPER"), period_);
+    ERRORQ->Post();
+}
+
+void TxDhloshCheckF::RunRules() {
+    Rule1Limits();
+    Rule2Passed();
+    Rule3Prerequisites();
+    Rule4ChoiceGroups();
+    Rule5LabWithoutTheory();
+    Rule6Directions();
+    Rule7EarlierSemesters();
+    Rule8PreviousCompulsory();
+}
+
+void TxDhloshCheckF::Rule1Limits() {
+    const DeclSums sums = DeclTotals(*current_, QString(), false);
+    const int kind = StrInt(DeptValue(QStringLiteral("CHK_DM")));
+    const double limit = CellNumber(*department_, 0, QStringLiteral("DM_FE"));
+    const QString l = Whole(limit);
+    const QString dash = QStringLiteral("-");
+    switch (kind) {
+    case 1: {
+        const double hours = sums.hoursCompulsory + sums.hoursOther;
+        if (hours > limit)
+            Record(dash, QStringLiteral("Ώρες :") + Whole(hours) + QStringLiteral(" υπερβαίνουν το όριο : ") + l,
+                   kCheckLimits);
+        break;
+    }
+    case 2: {
+        const double work = sums.workloadCompulsory + sums.workloadOther;
+        if (work > limit)
+            Record(dash,
+                   QStringLiteral("Φόρτος Εργασίας :") + Whole(work) + QStringLiteral(" υπερβαίνει το όριο : ") + l,
+                   kCheckLimits);
+        break;
+    }
+    case 3: {
+        if (sums.coursesCompulsory > limit)
+            Record(dash,
+                   QStringLiteral("Αριθμός Υποχρεωτικών Μαθημάτων :") + QString::number(sums.coursesCompulsory) +
+                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
+                   kCheckLimits);
+        const double second = CellNumber(*department_, 0, QStringLiteral("DM_FE_2"));
+        if (second > 0 && sums.coursesOther > second)
+            Record(dash,
+                   QStringLiteral("Αριθμός Προαιρετικών Μαθημάτων :") + QString::number(sums.coursesOther) +
+                       QStringLiteral(" υπερβαίνει το όριο : ") + Whole(second),
+                   kCheckLimits);
+        break;
+    }
+    case 4:
+        if (sums.hoursCompulsory > limit)
+            Record(dash,
+                   QStringLiteral("Ώρες Υποχρ.Μαθημάτων :") + Whole(sums.hoursCompulsory) +
+                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
+                   kCheckLimits);
+        break;
+    case 5:
+        if (sums.unitsCompulsory > limit)
+            Record(dash,
+                   QStringLiteral("Διδ.Μον. Υποχρ.Μαθημάτων :") + Whole(sums.unitsCompulsory) +
+                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
+                   kCheckLimits);
+        break;
+    default:
+        break;
+    }
+}
+
+void TxDhloshCheckF::Rule2Passed() {
+    for (int row = 0; row < current_->RecordCount(); ++row) {
+        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
+        if (GradeOfCourse(course, *grades_) >= kPassMark)
+            Record(course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Το έχει ήδη περάσει."), -1, false);
+    }
+}
+
+void TxDhloshCheckF::Rule3Prerequisites() {
+    if (CellNumber(*department_, 0, QStringLiteral("EXAM")) < semester_) return;
+    for (int row = 0; row < current_->RecordCount(); ++row) {
+        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
+        for (int p = 0; p < prerequisites_->RecordCount(); ++p) {
+            if (Cell(*prerequisites_, p, QStringLiteral("ID1")) != course) continue;
+            const QString required = Cell(*prerequisites_, p, QStringLiteral("ID2"));
+            if (GradeOfCourse(required, *grades_) < kPassMark)
+                Record(course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Προαπαιτούμενο:") + required, -3);
+        }
+    }
+}
+
+void TxDhloshCheckF::Rule4ChoiceGroups() {
+    for (int g = 0; g < groups_->RecordCount(); ++g) {
+        const QString id = Cell(*groups_, g, QStringLiteral("ID"));
+        int x1y1 = 0;
+        int x2y1 = 0;
+        int y1 = 0;
+        for (int m = 0; m < members_->RecordCount(); ++m) {
+            if (Cell(*members_, m, QStringLiteral("EPILID")) != id) continue;
+            const QString whole = Cell(*members_, m, QStringLiteral("PRGID0"));
+            bool xd1 = false;
+            for (int o = 0; o < older_->RecordCount() && !xd1; ++o)
+                xd1 = Cell(*older_, o, QStringLiteral("PRGID0")) == whole;
+            const bool yd1 = CurrentHas(QStringLiteral("PRGID0"), whole);
+            const bool xd2 = CourseGraded(whole, *grades_);
+            if (xd1 || yd1) ++x1y1;
+            if (xd2 || yd1) ++x2y1;
+            if (yd1) ++y1;
+        }
+        const double max1 = CellNumber(*groups_, g, QStringLiteral("MAX1"));
+        const QString head = QStringLiteral("Επιλογή Μαθημάτων ") + id;
+        const QString limit = QStringLiteral(". Όριο :") + Whole(max1);
+        if (y1 > max1) {
+            Record(QStringLiteral("-"), head + QStringLiteral(". Δηλώθηκαν :") + QString::number(y1) + limit,
+                   kCheckChoiceGroup);
+            continue;
+        }
+        if (Cell(*groups_, g, QStringLiteral("FL1")) == QLatin1String("1") && x1y1 > max1)
+            Record(QStringLiteral("-"),
+                   head + QStringLiteral(". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :") +
+                       QString::number(x1y1) + limit,
+                   kCheckChoiceGroup);
+        if (Cell(*groups_, g, QStringLiteral("FL2")) == QLatin1String("1") && x2y1 > max1 && y1 > 0)
+            Record(QStringLiteral("-"),
+                   head + QStringLiteral(". Μαθήμ. δεσμευμένα που έχουν ήδη βαθμό + τρέχουσας δήλωσης :") +
+                       QString::number(x2y1) + limit,
+                   kCheckChoiceGroup);
+    }
+}
+
+void TxDhloshCheckF::Rule5LabWithoutTheory() {
+    const QString flags = DeptValue(QStringLiteral("CHK_FL"));
+    const QString mode = flags.mid(1, 1);
+    if (mode.isEmpty() || mode == QLatin1String("0")) return;
+    struct Entry {
+        QString theory;
+        QString lab;
+    };
+    std::map<QString, Entry> list;
+    QStringList order;
+    for (int row = 0; row < current_->RecordCount(); ++row) {
+        const QString whole = Cell(*current_, row, QStringLiteral("PRGID0"));
+        if (!list.count(whole)) order.append(whole);
+        list[whole];
+    }
+    for (int row = 0; row < grades_->RecordCount(); ++row) {
+        auto it = list.find(Cell(*grades_, row, QStringLiteral("PRGID")));
+        if (it == list.end()) continue;
+        if (IsPassGrade(CellNumber(*grades_, row, QStringLiteral("DEG1")))) it->second.theory = QStringLiteral("2");
+        if (IsPassGrade(CellNumber(*grades_, row, QStringLiteral("DEG2")))) it->second.lab = QStringLiteral("2");
+    }
+    for (int row = 0; row < current_->RecordCount(); ++row) {
+        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
+        Entry& e = list[Cell(*current_, row, QStringLiteral("PRGID0"))];
+        const int part = CoursePart(course);
+        if (part == 1) e.theory = QStringLiteral("1");
+        if (part == 2) e.lab = QStringLiteral("1");
+    }
+    for (const QString& whole : order) {
+        for (int p = 0; p < programme_->RecordCount(); ++p) {
+            if (Cell(*programme_, p, QStringLiteral("ID")) != whole) continue;
+            const QString inf = Cell(*programme_, p, QStringLiteral("MASTINF"));
+            const int sem = StrInt(Cell(*programme_, p, QStringLiteral("SEM")));
+            const bool applies = inf.left(2) == QLatin1String("11") && sem >= 1 && sem <= 8 &&
+                                 (mode == QLatin1String("2") || (mode == QLatin1String("1") && sem >= semester_));
+            if (applies && list[whole].theory.isEmpty())
+                Record(whole,
+                       QStringLiteral("Μαθημα ") + whole +
+                           QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
+                       kCheckLabWithoutTheory);
+            break;
+        }
+    }
+}
+
+void TxDhloshCheckF::Rule6Directions() {
+    QSet<QString> directions;
+    for (int row = 0; row < current_->RecordCount(); ++row) {
+        const QString d = Cell(*current_, row, QStringLiteral("KATEY"));
+        if (!d.isEmpty()) directions.insert(d);
+    }
+    if (directions.size() > 1) Record(QStringLiteral("-"), QStringLiteral("Κατευθύνσεις!"), kCheckDirections);
+}
+
+void TxDhloshCheckF::Rule7EarlierSemesters() {
+    const QString flags = DeptValue(QStringLiteral("CHK_FL"));
+    if (flags.mid(2, 1) != QLatin1String("+")) {
+        const int upTo = FlagNumber(flags, 2);
+        if (upTo <= 0 || upTo < semester_) return;
+    }
+    const int n = FlagNumber(flags, 3);
+    if (n <= 0) return;
+    struct Counts {
+        int semester = 0;
+        int pl = 0;
+        int declared = 0;
+        int passed = 0;
+        int blocked = 0;
+    };
+    std::vector<Counts> table;
+    for (int s = 1; s <= n; ++s) table.push_back(Counts{s});
+    for (int p = 0; p < programme_->RecordCount(); ++p) {
+        if (Cell(*programme_, p, QStringLiteral("ISMAST")) != QLatin1String("0") ||
+            Cell(*programme_, p, QStringLiteral("ISYPOXR")) != QLatin1String("1") ||
+            Cell(*programme_, p, QStringLiteral("ISACTIVE")) != QLatin1String("1") ||
+            Cell(*programme_, p, QStringLiteral("EPIL")) != QLatin1String("0"))
+            continue;
+        const int sem = StrInt(Cell(*programme_, p, QStringLiteral("SEM")));
+        if (sem > n) continue;
+        const QString course = Cell(*programme_, p, QStringLiteral("ID"));
+        const auto grades = CourseGradesOf(MasterCourse(course), *grades_);
+        const int part = CoursePart(course);
+        const bool passed = grades && ((part == 1 && IsPassGrade(grades->theory)) ||
+                                       (part == 2 && IsPassGrade(grades->lab)));
+        const bool declared = !passed && CurrentHas(QStringLiteral("PRGID"), course);
+        bool blocked = false;
+        if (!passed && !declared) {
+            for (int q = 0; q < prerequisites_->RecordCount() && !blocked; ++q)
+                blocked = Cell(*prerequisites_, q, QStringLiteral("ID1")) == course &&
+                          GradeOfCourse(Cell(*prerequisites_, q, QStringLiteral("ID2")), *grades_) < kPassMark;
+        }
+        auto it = std::find_if(table.begin(), table.end(), [sem](const Counts& c) { return c.semester == sem; });
+        if (it == table.end()) {
+            table.push_back(Counts{sem});
+            it = table.end() - 1;
+        }
+        ++it->pl;
+        if (declared) ++it->declared;
+        if (passed) ++it->passed;
+        if (blocked) ++it->blocked;
+    }
+    QStringList rows;
+    int first = 0;
+    int highest = 0;
+    for (const Counts& c : table) {
+        rows.append(QStringLiteral("%1,%2,%3,%4,%5").arg(c.semester).arg(c.pl).arg(c.declared).arg(c.passed).arg(c.blocked));
+        if (first == 0 && c.semester != semester_ && c.declared + c.passed + c.blocked < c.pl) first = c.semester;
+        if (c.declared > 0 && c.semester > highest) highest = c.semester;
+    }
+    semesterTable_ = rows.join(QLatin1Char('#'));
+    if (first > 0 && first < highest) {
+        const QString message = QStringLiteral("Εξάμηνο ") + QString::number(first) + QStringLiteral(" <") +
+                                QString::number(highest) + QStringLiteral(">. Δεν έχουν δηλωθεί όλα τα μαθήματα.");
+        lines_.append(message + QLatin1Char('\n') + semesterTable_);
+        ERRORQ->Append();
+        ERRORQ->SetValue(QStringLiteral("STID"), student_);
+        ERRORQ->SetValue(QStringLiteral("PRGID"), QStringLiteral("-"));
+        ERRORQ->SetValue(QStringLiteral("AITIOL"), kCheckEarlierSemesters);
+        ERRORQ->SetValue(QStringLiteral("COMM"), (message + QLatin1Char(' ') + semesterTable_).left(128));
+        ERRORQ->SetValue(QStringLiteral("ERPER"), period_);
+        ERRORQ->Post();
+    }
+}
+
+void TxDhloshCheckF::Rule8PreviousCompulsory() {
+    if (FlagNumber(DeptValue(QStringLiteral("CHK_FL")), 4) <= 0) return;
+    // A calendar-year department's previous term is counted in its own kinds.
+    const QString previous = PrevPerOfDept(dept_, period_);
+    LoadClientDataSet(
+        *previous_,
+        QStringLiteral("select c1.ID,c1.STREG,c1.STID,c1.CLID,c1.PRGID, c2.DEG1,c2.DEG2  from CLASSD c1, STGRAD c2 , "
+                       "DEPTPRG c3   where (c1.STID=c2.STID(+)) and (F_DEPTPRG_MASTID(c1.PRGID)=c2.PRGID(+)) and "
+                       "(c1.PRGID=c3.ID)   and c3.IsYPOXR='1' and c3.EPIL='0' and c3.ISTEACHED='1' and "
+                       "c3.ISACTIVE='1'   and c1.STID=") +
+            SQLQuote(student_) + QStringLiteral(" and c1.CLID like ") +
+            SQLQuote(dept_ + previous + QStringLiteral("%")) + QStringLiteral("  and c3.SEMINT<=") +
+            QString::number(semester_) + QStringLiteral("  order by c3.ORD1, c3.ID "));
+    QString list;
+    for (int row = 0; row < previous_->RecordCount(); ++row) {
+        const QString course = Cell(*previous_, row, QStringLiteral("PRGID"));
+        if (course.isEmpty()) continue;
+        const double grade = CellNumber(*previous_, row,
+                                        course.endsWith(QLatin1Char('2')) ? QStringLiteral("DEG2")
+                                                                          : QStringLiteral("DEG1"));
+        if (grade < kPassMark && !CurrentHas(QStringLiteral("PRGID"), course)) list += course + QLatin1Char(',');
+    }
+    if (list.isEmpty()) return;
+    while (list.endsWith(QLatin1Char(','))) list.chop(1);
+    Record(QStringLiteral("-"), list + QStringLiteral(": Υποχρ.μαθήματα προηγ.Δηλ που δεν δηλώθηκαν."),
+           kCheckPreviousCompulsory);
+}
+
+void TxDhloshCheckF::SendErrors() {
+    if (ERRORQ->IsEmpty()) return;
+    if (ERRORQ->RecordCount() > 20) DataShowMess(QStringLiteral("Hey >20"));
+    for (int row = 0; row < ERRORQ->RecordCount(); ++row) {
+        const QString stid = Cell(*ERRORQ, row, QStringLiteral("STID"));
+        if (stid.isEmpty()) continue;
+        ExecStatement(QStringLiteral("begin STUDREGERR_INS(") + SQLQuote(stid) + QLatin1Char(',') +
+                          SQLQuote(Cell(*ERRORQ, row, QStringLiteral("PRGID"))) + QLatin1Char(',') +
+                          SQLQuote(Cell(*ERRORQ, row, QStringLiteral("COMM"))) + QLatin1Char(',') +
+                          QString::number(VarInt(ERRORQ->CellValue(row, ERRORQ->FieldIndex(QStringLiteral("AITIOL"))))) +
+                          QLatin1Char(',') + SQLQuote(Cell(*ERRORQ, row, QStringLiteral("ERPER"))) +
+                          QStringLiteral(" ); commit; end;"),
+                      false);
+    }
+}
+
+QString TxDhloshCheckF::Report() const {
+    if (lines_.isEmpty()) return QString();
+    QString text = QString(57, QLatin1Char('=')) + QLatin1Char('\n') + QStringLiteral("Φοιτητής : ") + student_ +
+                   QLatin1Char('-') + studentName_ + QLatin1Char(' ') + entryPeriod_ + QLatin1Char('<') +
+                   QString::number(semester_) + QStringLiteral(">\n") + QStringLiteral("Περίοδος : ") + period_ +
+                   QStringLiteral(" Ημ/νία : ") + date_ + QLatin1Char('\n') +
+                   QStringLiteral("=============== Σφάλματα που εντοπίστηκαν ===============\n");
+    for (const QString& line : lines_) text += QStringLiteral("*- ") + line + QLatin1Char('\n');
+    text += QString(61, QLatin1Char('-')) + QStringLiteral("\n\n");
+    return text;
+}
+
+void TxDhloshCheckF::ShowWorkingDatasets() {
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("TxDhloshCheckF"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    layout->addWidget(tabs);
+    const std::pair<const char*, Dataset*> sets[] = {
+        {"registration", registration_}, {"declarations", declarations_}, {"current", current_},
+        {"older", older_},               {"grades", grades_},             {"prerequisites", prerequisites_},
+        {"department", department_},     {"groups", groups_},             {"members", members_},
+        {"programme", programme_},       {"previous", previous_},         {"ERRORQ", ERRORQ}};
+    for (const auto& [name, dataset] : sets) {
+        auto* grid = new TETwwDBGrid(tabs);
+        grid->SetDataset(dataset);
+        tabs->addTab(grid, QString::fromLatin1(name));
+    }
+    window.exec();
+}
+
+QString CheckDeclaration(int registration) {
+    if (registration <= 0) return QStringLiteral("Απρόοπτο Σφάλμα!!!! ") + QString::number(registration);
+    TxDhloshCheckF checker;
+    if (checker.LoadRegistration(registration)) {
+        checker.RunRules();
+        checker.SendErrors();
+    }
+    if (DebugLevel > 8) checker.ShowWorkingDatasets();
+    return checker.Report();
+}
+
+}  // namespace velmora

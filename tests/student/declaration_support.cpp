@@ -1,0 +1,100 @@
+#include "declaration_support.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include "data/data_hooks.h"
+#include "data/lookup_tables.h"
+#include "data/sql_helpers.h"
+#include "domain/records.h"
+#include "domain/registration.h"
+#include "util/startup.h"
+
+namespace velmora::test {
+
+namespace {
+
+QApplication& DeclarationTestApp() {
+    static int argc = 1;
+    static char name[] = "student_declaration_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+}  // namespace
+
+void DeclarationServerTest::SetUp() {
+    DeclarationTestApp();
+    ServerTest::SetUp();
+    StartServer();
+    SetShowMessHook([this](const QString& text) { messages.append(text); });
+    SetShowSQLTextHook([this](const QString& text) { messages.append(QStringLiteral("SQL: ") + text); });
+    ClearServerDateCache();
+    ResetDomainRecordsForTesting();
+    Init_DMALL();
+}
+
+void DeclarationServerTest::TearDown() {
+    SetDeclarationWindowOpener(nullptr);
+    SetCurrentSocket(nullptr);
+    socket.reset();
+    SetShowSQLTextHook(nullptr);
+    SetShowMessHook(nullptr);
+    ResetDomainRecordsForTesting();
+    ClearServerDateCache();
+    MemCol().Clear();
+    DebugLevel = 0;
+    ResetBasuForTesting();
+    ServerTest::TearDown();
+}
+
+bool DeclarationServerTest::LogInStudent(const std::string& role) {
+    const server::test::DemoLogin who = Demo(role);
+    me = QString::fromStdString(who.login);
+    socket = std::make_unique<ClientSocket>();
+    QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
+        s->host = QStringLiteral("127.0.0.1");
+        s->port = port();
+        s->ApplicationName = QStringLiteral("QV3STUD");
+        s->UserName = QString::fromStdString(who.login);
+        s->Password = QString::fromStdString(who.password);
+    });
+    QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
+    socket->Activate();
+    if (!attempt.wait(10000) || !attempt.at(0).at(0).toBool()) return false;
+    SetCurrentSocket(socket.get());
+    Set_BeginTans_EndTrans(socket.get());
+    DeptOb().LoadByKey(me.left(2), true);
+    StudOb().LoadByKey(me, true);
+    period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
+    SetDeclarationWindowOpener([this](const QString&, const QString& reg) { registration = reg; });
+    const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
+    OpenDeclaration(me, 1, state);
+    return !registration.isEmpty();
+}
+
+QString DeclarationServerTest::Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
+
+void DeclarationServerTest::AdminDo(const QString& sql) { AdminExec(sql.toStdString()); }
+
+QStringList DeclarationServerTest::AdminRows(const QString& sql) {
+    const QString text = Admin(QStringLiteral("select coalesce(string_agg(r, E'\\n'), '') from (") + sql +
+                               QStringLiteral(") q(r)"));
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QStringList DeclarationServerTest::ClassKeys(const QString& candhl, const QString& extra) {
+    return AdminRows(QStringLiteral("select substr(p.id, 3) from dt.class c join dt.deptprg p on p.id = c.prgid "
+                                    "where c.id like '%1' and c.isactive = '1' and dt.f_stud_class_candhl('%2', "
+                                    "c.prgid) %3 %4 order by p.ord1, c.id")
+                         .arg(me.left(2) + period + QStringLiteral("%"), me, candhl, extra));
+}
+
+QStringList DeclarationServerTest::DeclaredRows() {
+    return AdminRows(QStringLiteral("select clid || '|' || teliko || '|' || coalesce(medid, '') from dt.classd "
+                                    "where streg = %1 order by clid")
+                         .arg(registration));
+}
+
+}  // namespace velmora::test
