@@ -8,3 +8,18 @@ velmora_server_test(NAME student_declaration_tests
           ${CMAKE_CURRENT_LIST_DIR}/declaration_checker_test.cpp
   LIBS velmora_student Qt6::Test
   LABELS student)
+if(TARGET student_declaration_tests)
+  target_compile_definitions(student_declaration_tests PRIVATE
+    VELMORA_STUDENT_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts/student")
+  # The same pictures on a real X server (Xvfb).
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME student_road_screenshots_under_xvfb
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              env QT_QPA_PLATFORM=xcb VELMORA_STUDENT_ARTIFACT_PREFIX=declaration-xvfb
+              $<TARGET_FILE:student_declaration_tests>
+              --gtest_filter=DeclarationWindowTest.ScreenshotsBeforeAndAfterFinalisation)
+    set_tests_properties(student_road_screenshots_under_xvfb PROPERTIES
+      FIXTURES_REQUIRED pgcluster LABELS student TIMEOUT 120)
+  endif()
+endif()

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <iostream>
 #include <QBrush>
 #include <QPushButton>
 #include <QTimer>
@@ -357,6 +360,34 @@ TEST_F(DeclarationWindowTest, FinalisationAcceptedFreezesTheDeclaration) {
     told.clear();
     EXPECT_FALSE(w.Finalize());
     EXPECT_EQ(told, QStringList{QStringLiteral("Η δήλωση είναι ήδη οριστικοποιημένη")});
+}
+
+// The student's road as pictures: the declaration before and after it is
+// finalised, saved under the build folder (a second run under Xvfb names its
+// files with VELMORA_STUDENT_ARTIFACT_PREFIX).
+TEST_F(DeclarationWindowTest, ScreenshotsBeforeAndAfterFinalisation) {
+    const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
+    ASSERT_GE(keys.size(), 2);
+    LimitsOff();
+    auto& w = Open();
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(w.EditShownRow(keys[0], QStringLiteral("C_DHL"), QStringLiteral("1")));
+    ASSERT_TRUE(w.EditShownRow(keys[1], QStringLiteral("C_TELIKO"), QStringLiteral("1")));
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(VELMORA_STUDENT_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString prefix = qEnvironmentVariable("VELMORA_STUDENT_ARTIFACT_PREFIX", QStringLiteral("declaration"));
+    const QString before = dir + QLatin1Char('/') + prefix + QStringLiteral("-before-finalisation.png");
+    ASSERT_TRUE(w.grab().save(before, "PNG"));
+    answers = {true, false};  // finalise; no print
+    ASSERT_TRUE(w.Finalize()) << told.join(QLatin1Char('\n')).toStdString();
+    QApplication::processEvents();
+    const QString after = dir + QLatin1Char('/') + prefix + QStringLiteral("-after-finalisation.png");
+    ASSERT_TRUE(w.grab().save(after, "PNG"));
+    std::cout << "screenshots: " << before.toStdString() << " " << after.toStdString() << '\n';
+    EXPECT_EQ(w.FinalisationText(), QStringLiteral("ΟΡΙΣΤΙΚΟΠΟΙΗΜΕΝΗ!"));
+    EXPECT_NE(QImage(before), QImage(after));
 }
 
 TEST_F(DeclarationWindowTest, FinalisingAnEmptyDeclarationAsksFirst) {
