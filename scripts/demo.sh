@@ -13,7 +13,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh"
-VELMORA_WERROR=OFF VELMORA_BUILD_DIR="$build" "$root/scripts/build.sh"
+# The programs only, with the test build's flags so both share the build.
+VELMORA_WERROR=ON VELMORA_BUILD_TARGETS="velmora velmora-server velmora-sql" VELMORA_BUILD_DIR="$build" \
+  "$root/scripts/build.sh"
 
 if [ "$(id -u)" -eq 0 ]; then
   demo=${VELMORA_DEMO_DIR:-/var/tmp/velmora-demo}
