@@ -17,6 +17,7 @@
 #include "data/statements.h"
 #include "data_test_support.h"
 #include "server_fixture.h"
+#include "tests/data/test_login.h"
 #include "util/startup.h"
 #include "data/wire_values.h"
 #include "util/strings.h"
@@ -51,25 +52,13 @@ protected:
     bool LogInAs(const server::test::DemoLogin& who) {
         me = QString::fromStdString(who.login);
         socket = std::make_unique<ClientSocket>();
-        QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
-            s->host = QStringLiteral("127.0.0.1");
-            s->port = port();
-            s->ApplicationName = QStringLiteral("QV3STUD");
-            s->UserName = QString::fromStdString(who.login);
-            s->Password = QString::fromStdString(who.password);
-            s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion);
-        });
+        test::AimAtTestServer(*socket, port(), who);
         events.clear();
         QObject::connect(socket.get(), &ClientSocket::connected, [this] { events.append(QStringLiteral("connected")); });
         QObject::connect(socket.get(), &ClientSocket::disconnected, [this] { events.append(QStringLiteral("disconnected")); });
         QObject::connect(socket.get(), &ClientSocket::loginAttempt,
                          [this](bool ok) { events.append(QStringLiteral("login:%1").arg(int(ok))); });
-        QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
-        socket->Activate();
-        if (!attempt.wait(10000)) return false;
-        SetCurrentSocket(socket.get());
-        Set_BeginTans_EndTrans(socket.get());
-        return attempt.at(0).at(0).toBool();
+        return test::ActivateAndWaitForLogin(*socket);
     }
 
     QString Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }

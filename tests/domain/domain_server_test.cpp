@@ -13,6 +13,7 @@
 
 #include "cluster_info.h"
 #include "data/client_socket.h"
+#include "tests/data/test_login.h"
 #include "data/data_hooks.h"
 #include "data/lookup_tables.h"
 #include "data/query_dataset.h"
@@ -94,19 +95,8 @@ protected:
     bool LogInAs(const server::test::DemoLogin& who) {
         me = QString::fromStdString(who.login);
         socket = std::make_unique<ClientSocket>();
-        QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
-            s->host = QStringLiteral("127.0.0.1");
-            s->port = port();
-            s->ApplicationName = QStringLiteral("QV3STUD");
-            s->UserName = QString::fromStdString(who.login);
-            s->Password = QString::fromStdString(who.password);
-        });
-        QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
-        socket->Activate();
-        if (!attempt.wait(10000)) return false;
-        SetCurrentSocket(socket.get());
-        Set_BeginTans_EndTrans(socket.get());
-        return attempt.at(0).at(0).toBool();
+        test::AimAtTestServer(*socket, port(), who);
+        return test::ActivateAndWaitForLogin(*socket);
     }
 
     // What the login step keeps of a student: his department row and the

@@ -1,4 +1,5 @@
 #include "declaration_support.h"
+#include "tests/data/test_login.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -53,18 +54,8 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     const server::test::DemoLogin who = Demo(role);
     me = QString::fromStdString(who.login);
     socket = std::make_unique<ClientSocket>();
-    QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
-        s->host = QStringLiteral("127.0.0.1");
-        s->port = port();
-        s->ApplicationName = QStringLiteral("QV3STUD");
-        s->UserName = QString::fromStdString(who.login);
-        s->Password = QString::fromStdString(who.password);
-    });
-    QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
-    socket->Activate();
-    if (!attempt.wait(10000) || !attempt.at(0).at(0).toBool()) return false;
-    SetCurrentSocket(socket.get());
-    Set_BeginTans_EndTrans(socket.get());
+    AimAtTestServer(*socket, port(), who);
+    if (!ActivateAndWaitForLogin(*socket)) return false;
     DeptOb().LoadByKey(me.left(2), true);
     StudOb().LoadByKey(me, true);
     period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));

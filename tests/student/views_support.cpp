@@ -1,4 +1,5 @@
 #include "views_support.h"
+#include "tests/data/test_login.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -59,19 +60,8 @@ QString StudentViewsTest::LogInStudent(const std::string& role) {
     const server::test::DemoLogin who = Demo(role);
     me = QString::fromStdString(who.login);
     socket = std::make_unique<ClientSocket>();
-    QObject::connect(socket.get(), &ClientSocket::customConnect, [this, who](ClientSocket* s) {
-        s->host = QStringLiteral("127.0.0.1");
-        s->port = port();
-        s->ApplicationName = QStringLiteral("QV3STUD");
-        s->UserName = QString::fromStdString(who.login);
-        s->Password = QString::fromStdString(who.password);
-    });
-    QSignalSpy attempt(socket.get(), &ClientSocket::loginAttempt);
-    socket->Activate();
-    EXPECT_TRUE(attempt.wait(10000));
-    EXPECT_FALSE(attempt.isEmpty() || !attempt.at(0).at(0).toBool()) << who.login;
-    SetCurrentSocket(socket.get());
-    Set_BeginTans_EndTrans(socket.get());
+    test::AimAtTestServer(*socket, port(), who);
+    EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket)) << who.login;
     LoginUser = me;
     UserCategory = kCategoryStudent;
     LoggedIn = true;

@@ -1,0 +1,29 @@
+#include "test_login.h"
+
+#include "data/sql_helpers.h"
+
+#include <QSignalSpy>
+
+namespace velmora::test {
+
+void AimAtTestServer(ClientSocket& socket, int port, const server::test::DemoLogin& who) {
+    QObject::connect(&socket, &ClientSocket::customConnect, [port, who](ClientSocket* s) {
+        s->host = QStringLiteral("127.0.0.1");
+        s->port = port;
+        s->ApplicationName = QStringLiteral("QV3STUD");
+        s->UserName = QString::fromStdString(who.login);
+        s->Password = QString::fromStdString(who.password);
+        s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion);
+    });
+}
+
+bool ActivateAndWaitForLogin(ClientSocket& socket) {
+    QSignalSpy attempt(&socket, &ClientSocket::loginAttempt);
+    socket.Activate();
+    if (!attempt.wait(10000)) return false;
+    SetCurrentSocket(&socket);
+    Set_BeginTans_EndTrans(&socket);
+    return attempt.at(0).at(0).toBool();
+}
+
+}  // namespace velmora::test
