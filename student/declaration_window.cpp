@@ -1,5 +1,7 @@
 #include "student/declaration_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
@@ -211,6 +213,10 @@ void TxDHLODH2F::BuildControls() {
                                 QStringLiteral("Αριθ.Μαθημ.")};
     const QStringList colTitles{QStringLiteral("Υποχρ"), QStringLiteral("Προαιρ"), QStringLiteral("Σύν")};
     for (int r = 0; r < 4; ++r) SG1_->SetCell(0, r + 1, rowTitles[r]);
+    // The title column fits its longest title.
+    int titleWidth = 0;
+    for (const QString& title : rowTitles) titleWidth = std::max(titleWidth, SG1_->fontMetrics().horizontalAdvance(title));
+    SG1_->setColumnWidth(0, titleWidth + 12);
     for (int c = 0; c < 3; ++c) {
         SG1_->SetCell(c + 1, 0, colTitles[c]);
         SG1_->SetRightAlign(c + 1, true);
