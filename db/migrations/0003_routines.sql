@@ -563,9 +563,10 @@ BEGIN
 END
 $$;
 
--- The e-mail password; for students and others it is the application
--- password too.
-CREATE PROCEDURE dt.eaccount_changepassw(p_login text, p_passw text)
+-- Stores a new password of the session's own account: the e-mail or the
+-- application password of staff; for students and others the one password
+-- that serves both.
+CREATE PROCEDURE dt.store_own_password(p_login text, p_passw text, p_app boolean)
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$
 DECLARE
@@ -575,30 +576,23 @@ BEGIN
   a := dt.assert_own_new_password(p_login, p_passw);
   hash := public.crypt(p_passw, public.gen_salt('bf'));
   UPDATE dt.eaccount
-     SET email_passw = hash,
-         app_passw = CASE WHEN a.category = 0 THEN app_passw ELSE hash END,
+     SET app_passw = CASE WHEN p_app OR a.category <> 0 THEN hash ELSE app_passw END,
+         email_passw = CASE WHEN NOT p_app OR a.category <> 0 THEN hash ELSE email_passw END,
          dtpassw = localtimestamp(0)
    WHERE login = a.login;
 END
 $$;
 
+-- The e-mail password; for students and others it is the application
+-- password too.
+CREATE PROCEDURE dt.eaccount_changepassw(p_login text, p_passw text)
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+  AS $$ BEGIN CALL dt.store_own_password(p_login, p_passw, false); END $$;
+
 -- A staff member's application password (for others the one password).
 CREATE PROCEDURE dt.eaccount_changeapppassw(p_login text, p_passw text)
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$
-DECLARE
-  a    dt.eaccount%ROWTYPE;
-  hash text;
-BEGIN
-  a := dt.assert_own_new_password(p_login, p_passw);
-  hash := public.crypt(p_passw, public.gen_salt('bf'));
-  UPDATE dt.eaccount
-     SET app_passw = hash,
-         email_passw = CASE WHEN a.category = 0 THEN email_passw ELSE hash END,
-         dtpassw = localtimestamp(0)
-   WHERE login = a.login;
-END
-$$;
+  AS $$ BEGIN CALL dt.store_own_password(p_login, p_passw, true); END $$;
 
 -- For the records server only ------------------------------------------------
 

@@ -416,6 +416,9 @@ TEST_F(SecurityTest, PasswordChangesKeepTheFormRuleAndStoreHashes) {
     }
     EXPECT_NE(db().errorOf("CALL EACCOUNT_ChangePassw('DE00007', 'abc1234')"), "");
     EXPECT_NE(db().errorOf("CALL EACCOUNT_ChangeAppPassw('DE00007', 'abc1234')"), "");
+    // The routine behind both is not for sessions.
+    EXPECT_NE(db().errorOf("CALL dt.store_own_password('DE00002', 'abc1234', true)").find("permission denied"),
+              std::string::npos);
     db().exec("CALL EACCOUNT_ChangePassw('de00002', 'xyz9876')");
 
     actAsAdmin();
