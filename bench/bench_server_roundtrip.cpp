@@ -6,11 +6,7 @@
 // DIR is an installation made by `velmoractl init --dir DIR --port P --demo`
 // (running). The server runs in this process; the first demo student logs in.
 
-#include "cluster_info.h"
-#include "server/config.h"
-#include "server/dialect/translation_cache.h"
-#include "server/listener.h"
-#include "server/session.h"
+#include "installation_server.h"
 #include "tools/wire_client.h"
 
 #include <libpq-fe.h>
@@ -41,13 +37,6 @@ Figures Summarise(std::vector<double> micros) {
     return f;
 }
 
-std::string FirstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 bool DemoLogin(const std::string& dir, std::string& login, std::string& password) {
     std::ifstream in(dir + "/demo-logins.csv");
     std::string line;
@@ -72,53 +61,40 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const int rounds = argc > 2 ? std::max(100, std::atoi(argv[2])) : 3000;
-    auto cluster = velmora::db::readClusterInfo(dir + "/velmora.conf");
-    if (!cluster) {
-        std::fprintf(stderr, "cannot read %s/velmora.conf\n", dir.c_str());
+    std::string error;
+    auto installation = velmora::bench::ReadInstallation(dir, error);
+    if (!installation) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    cluster->dir = dir;
     std::string login, password;
     if (!DemoLogin(dir, login, password)) {
         std::fprintf(stderr, "no demo student in %s/demo-logins.csv\n", dir.c_str());
         return 2;
     }
-    const std::string gatewayPassword = FirstLine(dir + "/gateway.pass");
-
-    using namespace velmora::server;
-    ServerConfig config;
-    config.listenAddress = "127.0.0.1";
-    config.database = velmora::db::tcpConninfo(*cluster, "velmora_gateway", gatewayPassword, cluster->database);
-    ShutdownSignal shutdown;
-    velmora::dialect::TranslationCache translations;
-    ServerContext context{config, "", nullptr, shutdown, translations};
-    Listener listener(config.listenAddress, 0, 16, shutdown);
-    std::string error;
-    if (!listener.Open(error)) {
+    velmora::bench::InProcessServer server(*installation, 16);
+    if (!server.Start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::thread serverThread([&] { listener.Serve([&](int fd, const std::string& peer) { RunSession(fd, peer, context); }); });
 
     const std::string statement = "select ID from STUD";
     velmora::tools::WireClient client;
-    if (!client.Connect("127.0.0.1", listener.BoundPort(), "", error) ||
+    if (!client.Connect("127.0.0.1", server.Port(), "", error) ||
         !client.Login("QV3STUD", "1,400", login, password)) {
         std::fprintf(stderr, "cannot log in through the server: %s\n", error.c_str());
-        shutdown.Raise();
-        serverThread.join();
         return 1;
     }
 
     // The direct path: the same role, identity and (translated) statement.
-    PGconn* conn = PQconnectdb(config.database.c_str());
+    PGconn* conn = PQconnectdb(installation->Conninfo().c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
         std::fprintf(stderr, "libpq: %s", PQerrorMessage(conn));
         return 1;
     }
     PQclear(PQexec(conn, ("SELECT set_config('velmora.login', '" + login + "', false)").c_str()));
     PQclear(PQexec(conn, "SET ROLE velmora_student"));
-    const std::string direct = translations.Translate(statement)->sql;
+    const std::string direct = server.Translations().Translate(statement)->sql;
 
     std::vector<double> viaServer, viaLibpq;
     viaServer.reserve(static_cast<std::size_t>(rounds));
@@ -143,8 +119,6 @@ int main(int argc, char** argv) {
     }
     PQfinish(conn);
     client.Disconnect();
-    shutdown.Raise();
-    serverThread.join();
 
     const Figures s = Summarise(viaServer), d = Summarise(viaLibpq);
     std::printf("one-row select, %d rounds on loopback (microseconds)\n", rounds);

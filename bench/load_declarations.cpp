@@ -11,11 +11,7 @@
 // --demo`. The run finalises the declarations of the demo's load-student
 // logins, so use a fresh demo installation.
 
-#include "cluster_info.h"
-#include "server/config.h"
-#include "server/dialect/translation_cache.h"
-#include "server/listener.h"
-#include "server/session.h"
+#include "installation_server.h"
 #include "tools/wire_client.h"
 
 #include <algorithm>
@@ -129,13 +125,7 @@ bool Road(int port, const Login& who, Timings& timings, std::string& why) {
     }
     const std::string streg = Text(reg.value->rows[0][0]);
     lap("registration");
-    auto courses = client.Open(
-        "select   c1.NAME, c2.DIMO  , SUBSTR(c2.ID,3,12) as IDX  , F_STUD_CLASS_CANDHL(" + q +
-        ",c1.PRGID) as CANDHL   , F_STUD_CLASSDEG    (" + q + ",c1.ID) as DEG ,c2.SEM  , F_CLASSD_DHL (c1.ID, " + q +
-        ") as HASTEL  , F_CLASSD_INF1(c1.ID, " + q +
-        ") as CLASSDINF1  , c2.HOURS,c2.FORTOSERG, c2.XARAKTHR, c2.ALYSID, c2.HR_ASKHS  , c2.MASTID, c2.ISYPOXR  , "
-        "c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED   from CLASS c1, DEPTPRG c2  where c1.ID like '" +
-        dept + per + "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ");
+    auto courses = client.Open(velmora::bench::CourseListSql(who.login, dept, per));
     if (!courses) {
         why = "course list: " + courses.error;
         return false;
@@ -185,9 +175,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    auto cluster = velmora::db::readClusterInfo(dir + "/velmora.conf");
-    if (!cluster) {
-        std::fprintf(stderr, "cannot read %s/velmora.conf\n", dir.c_str());
+    std::string error;
+    auto installation = velmora::bench::ReadInstallation(dir, error);
+    if (!installation) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     std::vector<Login> students = LoadStudents(dir);
@@ -198,23 +189,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no load-student logins in %s/demo-logins.csv\n", dir.c_str());
         return 2;
     }
-    std::ifstream passFile(dir + "/gateway.pass");
-    std::string gatewayPassword;
-    std::getline(passFile, gatewayPassword);
-
-    using namespace velmora::server;
-    ServerConfig config;
-    config.database = velmora::db::tcpConninfo(*cluster, "velmora_gateway", gatewayPassword, cluster->database);
-    ShutdownSignal shutdown;
-    velmora::dialect::TranslationCache translations;
-    ServerContext context{config, "", nullptr, shutdown, translations};
-    Listener listener("127.0.0.1", 0, threads + 4, shutdown);
-    std::string error;
-    if (!listener.Open(error)) {
+    velmora::bench::InProcessServer server(*installation, threads + 4);
+    if (!server.Start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::thread server([&] { listener.Serve([&](int fd, const std::string& peer) { RunSession(fd, peer, context); }); });
 
     Timings timings;
     std::atomic<std::size_t> next{0};
@@ -226,7 +205,7 @@ int main(int argc, char** argv) {
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < students.size(); i = next++) {
                 std::string why;
-                if (!Road(listener.BoundPort(), students[i], timings, why)) {
+                if (!Road(server.Port(), students[i], timings, why)) {
                     ++failures;
                     std::lock_guard lock(printMutex);
                     std::fprintf(stderr, "%s: %s\n", students[i].login.c_str(), why.c_str());
@@ -236,8 +215,6 @@ int main(int argc, char** argv) {
     }
     for (auto& w : workers) w.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    shutdown.Raise();
-    server.join();
 
     std::printf("declaration road: %zu students, %d threads, %d failed, %.2f s, %.1f students/s\n",
                 students.size(), threads, failures.load(), seconds, static_cast<double>(students.size()) / seconds);

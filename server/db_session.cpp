@@ -138,8 +138,29 @@ StatementResult DbSession::Exec(const std::string& sql, const std::vector<Result
         values.push_back(p ? p->c_str() : nullptr);
         lengths.push_back(p ? static_cast<int>(p->size()) : 0);
     }
-    PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                               lengths.data(), nullptr, 0);
+    // The client sends the same few hundred statements again and again:
+    // each is prepared once per session, so the database parses it once.
+    PGresult* r = nullptr;
+    auto prepared = prepared_.find(sql);
+    if (prepared == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
+        const std::string name = "velmora_" + std::to_string(prepared_.size() + 1);
+        PGresult* made = PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr);
+        const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+        if (!ok) {
+            StatementResult out = ReadResult(made);
+            PQclear(made);
+            if (!Healthy()) out.error = "the database connection was lost: " + out.error;
+            return out;
+        }
+        PQclear(made);
+        prepared = prepared_.emplace(sql, name).first;
+    }
+    if (prepared != prepared_.end())
+        r = PQexecPrepared(conn_, prepared->second.c_str(), static_cast<int>(params.size()), values.data(),
+                           lengths.data(), nullptr, 0);
+    else
+        r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                         lengths.data(), nullptr, 0);
     StatementResult out = ReadResult(r);
     PQclear(r);
     if (!out.ok && !Healthy()) out.error = "the database connection was lost: " + out.error;

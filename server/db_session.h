@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,10 @@ private:
                              const std::vector<ResultValue>& wantedParams);
     StatementResult Simple(const std::string& sql);
 
+    static constexpr std::size_t kMaxPreparedStatements = 512;
+
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // statement text -> prepared name
     SessionIdentity identity_;
     bool inTransaction_ = false;
     // Block state: either the block opened the transaction itself, or it
