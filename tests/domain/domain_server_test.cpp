@@ -13,6 +13,7 @@
 
 #include "cluster_info.h"
 #include "data/client_socket.h"
+#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 #include "data/data_hooks.h"
 #include "data/lookup_tables.h"
@@ -80,13 +81,7 @@ protected:
         SetDeclarationWindowOpener(nullptr);
         SetCurrentSocket(nullptr);
         socket.reset();
-        SetShowSQLTextHook(nullptr);
-        SetShowMessHook(nullptr);
-        ResetDomainRecordsForTesting();
-        ClearServerDateCache();
-        MemCol().Clear();
-        DebugLevel = 0;
-        ResetBasuForTesting();
+        test::ResetClientStateForTesting();
         ServerTest::TearDown();
     }
 

@@ -1,4 +1,5 @@
 #include "declaration_support.h"
+#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QApplication>
@@ -40,13 +41,7 @@ void DeclarationServerTest::TearDown() {
     SetDeclarationWindowOpener(nullptr);
     SetCurrentSocket(nullptr);
     socket.reset();
-    SetShowSQLTextHook(nullptr);
-    SetShowMessHook(nullptr);
-    ResetDomainRecordsForTesting();
-    ClearServerDateCache();
-    MemCol().Clear();
-    DebugLevel = 0;
-    ResetBasuForTesting();
+    ResetClientStateForTesting();
     ServerTest::TearDown();
 }
 

@@ -1,4 +1,5 @@
 #include "views_support.h"
+#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QHeaderView>
@@ -46,13 +47,7 @@ void StudentViewsTest::TearDown() {
     SetCurrentSocket(nullptr);
     socket.reset();
     SetGridPrintHook(nullptr);
-    SetShowSQLTextHook(nullptr);
-    SetShowMessHook(nullptr);
-    ResetDomainRecordsForTesting();
-    ClearServerDateCache();
-    MemCol().Clear();
-    DebugLevel = 0;
-    ResetBasuForTesting();
+    test::ResetClientStateForTesting();
     ServerTest::TearDown();
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+// Puts back what a test against the records server left in the client's
+// program-wide state: the data layer's hooks and caches, the domain records,
+// the debug level and the base library's start-up.
+
+namespace velmora::test {
+
+void ResetClientStateForTesting();
+
+}  // namespace velmora::test
