@@ -74,7 +74,7 @@ void ClientSocket::Activate() {
     enc_mode_ = wire::EncModeForPort(port);
     active_cipher_ = nullptr;
     if (enc_mode_ == 2) {
-        active_cipher_ = cipher_ != nullptr ? cipher_ : TrafficCipherObject();
+        active_cipher_ = cipher_;
         if (active_cipher_ == nullptr) {
             last_error_ = QStringLiteral("Λείπει το κλειδί κρυπτογράφησης της σύνδεσης (QV3EP_ASTA_CipherKey).");
             throw DbError(last_error_);

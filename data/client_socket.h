@@ -73,8 +73,8 @@ public:
     void SetClientParam(const QString& name, const QString& value);
     QString ClientParam(const QString& name) const;
 
-    // The cipher of the enciphered ports; when none is set the program's
-    // cipher object (from the named parameter) is used. Not owned.
+    // The cipher of the enciphered ports (data/traffic_key.h); without one
+    // those ports cannot be used. Not owned.
     void SetCipher(const wire::TrafficCipher* cipher) { cipher_ = cipher; }
     // 2 while connected to an enciphered port, else 0; fixed at activation.
     int EncMode() const { return enc_mode_; }

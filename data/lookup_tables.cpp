@@ -1,7 +1,5 @@
 #include "data/lookup_tables.h"
 
-#include <QApplication>
-
 #include <map>
 
 #include "data/data_hooks.h"
@@ -10,7 +8,6 @@
 #include "data/sql_helpers.h"
 #include "data/sql_literal.h"
 #include "data/statements.h"
-#include "dialogs/input_dialogs.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
@@ -178,10 +175,6 @@ QStringList LookupListItems(const QString& name) {
 void InitDataLayer() {
     static bool done = false;
     if (done) return;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        TSQLShowF* window = CreateSQLWindow();
-        if (window != nullptr && DebugLevel > 0) window->show();
-    }
     MemCol().Clear();
     MarkLookupListsNotLoaded();
     ClearServerDateCache();

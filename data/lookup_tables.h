@@ -91,10 +91,10 @@ void MarkLookupListsNotLoaded();
 // The items of a list, for a combo box to copy; empty for an unknown name.
 QStringList LookupListItems(const QString& name);
 
-// The data-layer start-up (once per run; later calls do nothing): the SQL
-// window made (shown at once when DebugLevel is above 0), the collection and
-// the lists made empty, the server date cache cleared. The base library's
-// start-up (InitBasu) runs before, in the shell.
+// The data-layer start-up (once per run; later calls do nothing): the
+// collection and the lists made empty, the server date cache cleared. The
+// base library's start-up (InitBasu) runs before, in the shell; the SQL
+// window is made by InstallDataLayerWindows (dialogs/).
 void InitDataLayer();
 
 }  // namespace velmora

@@ -8,11 +8,14 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "data/client_socket.h"
 #include "data/db_error.h"
 #include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
 #include "data/statements.h"
+#include "data/traffic_key.h"
 #include "dialogs/date_edit.h"
 #include "dialogs/message_table.h"
 #include "dialogs/message_window.h"
@@ -53,6 +56,7 @@ struct SessionState {
     QString last13003;
     bool loginRunning = false;
     std::function<void()> connectionLost;
+    std::unique_ptr<wire::TrafficCipher> cipher;
 };
 
 SessionState& S() {
@@ -86,6 +90,18 @@ void RegisterMessages() {
     RegisterProgramMessages();
 }
 
+// The cipher is made right after the named parameters are read, since its
+// key text is one of them.
+void MakeTrafficCipher() {
+    S().cipher.reset();
+    try {
+        S().cipher = TrafficCipherFromParams();
+        if (!S().cipher) Trace(QStringLiteral("No cipher key text: enciphered ports unavailable"));
+    } catch (const wire::CipherError& e) {
+        Trace(QStringLiteral("Cipher key text refused: ") + QString::fromStdString(e.what()));
+    }
+}
+
 }  // namespace
 
 QString ApplicationKey() { return QStringLiteral("QV3STUD"); }
@@ -109,6 +125,7 @@ void InitSessionOnce() {
     DebugLevel = 0;
     if (S().initDone) return;
     InitBasu(false, RegisterMessages);
+    MakeTrafficCipher();
     InitControls();
     ReadConnectionSettings();
     S().initDone = true;
@@ -204,6 +221,7 @@ void MyACSCustomConnect(ClientSocket* socket) {
     socket->SetClientParam(QStringLiteral("MYVERSION"), socket->ApplicationVersion);
     socket->port = S().port;
     socket->host = S().host;
+    socket->SetCipher(S().cipher.get());
     EncMode = wire::EncModeForPort(socket->port);
     Set_BeginTans_EndTrans(socket);
     S().loginAccepted = false;
