@@ -71,9 +71,9 @@ bool ClientSocket::IsActive() const { return connecting_ || socket_->state() == 
 void ClientSocket::Activate() {
     if (IsActive()) return;
     emit customConnect(this);
-    enc_mode_ = wire::EncModeForPort(port);
+    enc_mode_ = static_cast<TrafficMode>(wire::EncModeForPort(port_));
     active_cipher_ = nullptr;
-    if (enc_mode_ == 2) {
+    if (enc_mode_ == TrafficMode::Enciphered) {
         active_cipher_ = cipher_;
         if (active_cipher_ == nullptr) {
             last_error_ = QStringLiteral("Λείπει το κλειδί κρυπτογράφησης της σύνδεσης (QV3EP_ASTA_CipherKey).");
@@ -85,7 +85,7 @@ void ClientSocket::Activate() {
     logged_in_ = false;
     login_answered_ = false;
     connecting_ = true;
-    socket_->connectToHost(host, static_cast<quint16>(port));
+    socket_->connectToHost(host_, static_cast<quint16>(port_));
 }
 
 void ClientSocket::Deactivate() {
@@ -112,10 +112,10 @@ void ClientSocket::OnConnected() {
     wire::LoginRequest login;
     login_id_ = NextId();
     login.request_id = login_id_;
-    login.application = ToWireText(ApplicationName);
-    login.version = ToWireText(ApplicationVersion);
-    login.user = ToWireText(UserName);
-    login.password = ToWireText(Password);
+    login.application = ToWireText(application_name_);
+    login.version = ToWireText(application_version_);
+    login.user = ToWireText(user_name_);
+    login.password = ToWireText(password_);
     for (const auto& param : client_params_) {
         login.client_params.push_back({ToWireText(param.first), ToWireText(param.second)});
     }

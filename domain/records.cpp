@@ -49,8 +49,8 @@ void Init_DMALL(const std::function<void()>& createSharedDataModule) {
     Trace(QStringLiteral("END Init_DMALL"));
 }
 
-void Load_Common_IMCs() {
-    RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
+void Load_Common_IMCs(TAMemCol& tables) {
+    tables.RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
 }
 
 void ResetDomainRecordsForTesting() {

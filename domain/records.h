@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "data/info_object.h"
+#include "data/lookup_tables.h"
 
 namespace velmora {
 
@@ -37,8 +38,9 @@ bool DomainRecordsCreated();
 // there is one, writing its trace lines.
 void Init_DMALL(const std::function<void()>& createSharedDataModule = {});
 
-// Connection step: registers the in-memory table "STAFF" (ID, DSC).
-void Load_Common_IMCs();
+// Connection step: registers the in-memory table "STAFF" (ID, DSC) in the
+// session's collection.
+void Load_Common_IMCs(TAMemCol& tables);
 
 // Drops the two records again. For tests.
 void ResetDomainRecordsForTesting();

@@ -169,58 +169,10 @@ void TxDhloshCheckF::RunRules() {
 }
 
 void TxDhloshCheckF::Rule1Limits() {
-    const DeclSums sums = DeclTotals(*current_, QString(), false);
-    const int kind = StrInt(DeptValue(QStringLiteral("CHK_DM")));
-    const double limit = CellNumber(*department_, 0, QStringLiteral("DM_FE"));
-    const QString l = Whole(limit);
-    const QString dash = QStringLiteral("-");
-    switch (kind) {
-    case 1: {
-        const double hours = sums.hoursCompulsory + sums.hoursOther;
-        if (hours > limit)
-            Record(dash, QStringLiteral("Ώρες :") + Whole(hours) + QStringLiteral(" υπερβαίνουν το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    }
-    case 2: {
-        const double work = sums.workloadCompulsory + sums.workloadOther;
-        if (work > limit)
-            Record(dash,
-                   QStringLiteral("Φόρτος Εργασίας :") + Whole(work) + QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    }
-    case 3: {
-        if (sums.coursesCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Αριθμός Υποχρεωτικών Μαθημάτων :") + QString::number(sums.coursesCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        const double second = CellNumber(*department_, 0, QStringLiteral("DM_FE_2"));
-        if (second > 0 && sums.coursesOther > second)
-            Record(dash,
-                   QStringLiteral("Αριθμός Προαιρετικών Μαθημάτων :") + QString::number(sums.coursesOther) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + Whole(second),
-                   kCheckLimits);
-        break;
-    }
-    case 4:
-        if (sums.hoursCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Ώρες Υποχρ.Μαθημάτων :") + Whole(sums.hoursCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    case 5:
-        if (sums.unitsCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Διδ.Μον. Υποχρ.Μαθημάτων :") + Whole(sums.unitsCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    default:
-        break;
-    }
+    const DeclLimit limit{StrInt(DeptValue(QStringLiteral("CHK_DM"))), CellNumber(*department_, 0, QStringLiteral("DM_FE")),
+                          CellNumber(*department_, 0, QStringLiteral("DM_FE_2"))};
+    for (const QString& line : LimitFindings(DeclTotals(*current_, QString(), false), limit))
+        Record(QStringLiteral("-"), line, kCheckLimits);
 }
 
 void TxDhloshCheckF::Rule2Passed() {

@@ -12,9 +12,13 @@ namespace velmora {
 
 class Dataset;
 class DataGridBase;
+class Session;
 
-// Installs the windows into the main window's student buttons.
-void RegisterStudentWindows();
+// What the main window's student buttons open (the program installs them,
+// app/window_libraries.cpp): the grades and the earlier declarations of the
+// login, for a student only.
+void OpenMyGrades(const Session& session, const QString& login);
+void OpenOldDeclarations(const Session& session, const QString& login);
 
 // A column of a read-only grid: field, title, width in characters (0 keeps
 // the grid's width), display format of a number.
@@ -30,9 +34,9 @@ struct GridColumn {
 // after each open, since an open rebuilds the fields.
 void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
-// A window about a student opens only for the logged-in student himself,
-// once his record has been loaded.
-bool IsOwnLoadedStudent(const QString& studentCode);
+// A window about a student opens only for the session's logged-in student
+// himself, once his record has been loaded.
+bool IsOwnLoadedStudent(const Session& session, const QString& studentCode);
 
 // The text of a field in a row of the dataset (as filtered); empty for a
 // missing field or NULL.

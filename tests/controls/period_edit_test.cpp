@@ -125,7 +125,9 @@ TEST_F(PeriodEdit, DigitOpensTheRangeDialogWithTheDigitTyped) {
     QString typed, caption;
     WhenModalShows([&](QWidget* m) {
         auto* d = qobject_cast<TGetDateFmToF*>(m);
-        QTest::qWait(20);
+        // The digit reaches the dialog's edit through the event loop: wait
+        // for it rather than for a fixed time (a loaded machine is slower).
+        for (int i = 0; i < 200 && d->ED1()->text() != QLatin1String("9"); ++i) QTest::qWait(10);
         typed = d->ED1()->text();
         caption = d->windowTitle();
         QTest::keyClicks(d->ED1(), QStringLiteral("/04/2003"));

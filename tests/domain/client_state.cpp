@@ -1,7 +1,6 @@
 #include "client_state.h"
 
 #include "data/data_hooks.h"
-#include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
 #include "domain/records.h"
 #include "util/startup.h"
@@ -13,7 +12,6 @@ void ResetClientStateForTesting() {
     SetShowMessHook(nullptr);
     ResetDomainRecordsForTesting();
     ClearServerDateCache();
-    MemCol().Clear();
     DebugLevel = 0;
     ResetBasuForTesting();
 }

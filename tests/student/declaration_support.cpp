@@ -38,7 +38,6 @@ void DeclarationServerTest::SetUp() {
 }
 
 void DeclarationServerTest::TearDown() {
-    SetDeclarationWindowOpener(nullptr);
     SetCurrentSocket(nullptr);
     socket.reset();
     ResetClientStateForTesting();
@@ -54,9 +53,12 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     DeptOb().LoadByKey(me.left(2), true);
     StudOb().LoadByKey(me, true);
     period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
-    SetDeclarationWindowOpener([this](const QString&, const QString& reg) { registration = reg; });
+    session.SetSocket(socket.get());
+    session.SetLoginUser(me);
+    session.SetUserCategory(Category::Student);
+    session.SetLoggedIn(true);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    OpenDeclaration(me, 1, state);
+    OpenDeclaration(me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
     return !registration.isEmpty();
 }
 

@@ -10,6 +10,6 @@ velmora_server_test(NAME student_views_server_tests
           ${CMAKE_CURRENT_LIST_DIR}/views_programme_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_textbook_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_main_actions_test.cpp
-  LIBS velmora_student Qt6::Test
+  LIBS velmora_student velmora_app Qt6::Test
   LABELS student
   SHUFFLED)

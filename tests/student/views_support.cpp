@@ -11,7 +11,7 @@
 #include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
 #include "domain/records.h"
-#include "shell/session.h"
+#include "domain/current_user.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
@@ -37,15 +37,13 @@ void StudentViewsTest::SetUp() {
     ClearServerDateCache();
     ResetDomainRecordsForTesting();
     Init_DMALL();
+    session_ = MakeSession();
 }
 
 void StudentViewsTest::TearDown() {
-    LoginUser.clear();
-    UserCategory = kNoUserCategory;
-    LoggedIn = false;
-    CreateQV3InfoOb();
     SetCurrentSocket(nullptr);
     socket.reset();
+    session_.reset();
     SetGridPrintHook(nullptr);
     test::ResetClientStateForTesting();
     ServerTest::TearDown();
@@ -57,10 +55,11 @@ QString StudentViewsTest::LogInStudent(const std::string& role) {
     socket = std::make_unique<ClientSocket>();
     test::AimAtTestServer(*socket, port(), who);
     EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket)) << who.login;
-    LoginUser = me;
-    UserCategory = kCategoryStudent;
-    LoggedIn = true;
-    EXPECT_TRUE(LoadUserInfo());
+    session().SetSocket(socket.get());
+    session().SetLoginUser(me);
+    session().SetUserCategory(Category::Student);
+    session().SetLoggedIn(true);
+    EXPECT_TRUE(LoadUserInfo(session()));
     return me;
 }
 

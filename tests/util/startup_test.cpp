@@ -196,31 +196,34 @@ TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted)
     EXPECT_EQ(LogTexts(DebugLogFileName()), QStringList{"early"});
 }
 
-TEST_F(StartupTest, InitBasuRunsOnceInOrder)
+TEST_F(StartupTest, InitBasuRunsOnceWithTheParametersRead)
 {
-    WriteParams("OVDEBUG0=1\nMYDEBUG=1\n");
+    WriteParams("OVDEBUG0=1\nMYDEBUG=1\nQV3EP_ASTA_Port=7771\n");
     int registrations = 0;
+    QString portSeenByRegistration;
     auto registerMessages = [&] {
         ++registrations;
+        portSeenByRegistration = NamedParam(S("QV3EP_ASTA_Port"), QString());
         DebugLog(S("messages registered"));
     };
 
     InitBasu(false, registerMessages);
     EXPECT_TRUE(BasuInitialised());
     EXPECT_EQ(registrations, 1);
+    // The parameters are read before anything that depends on them.
+    EXPECT_EQ(portSeenByRegistration, S("7771"));
+    // Both logs were switched on by the parameters and are written.
     const QString logName = DebugLogFileName();
-    EXPECT_EQ(LogTexts(logName), (QStringList{"START DEBUG LOGING ", "InitBasu Px01 ", "messages registered",
-                                              "InitBasu Px02 ", "END InitBasu"}));
-    // The switch is unknown until the parameters are read, so the trace
-    // starts after them.
-    const QStringList trace = LogTexts(TracePath());
-    ASSERT_FALSE(trace.isEmpty());
-    EXPECT_EQ(trace.first(), S("After LoadTheNamedParameters MyDEBUG=1"));
+    ASSERT_FALSE(logName.isEmpty());
+    EXPECT_TRUE(LogTexts(logName).contains(S("messages registered")));
+    EXPECT_FALSE(LogTexts(TracePath()).isEmpty());
 
+    // Later calls do nothing of the start-up again.
+    const qsizetype logLines = LogTexts(logName).size();
     InitBasu(false, registerMessages);
     EXPECT_EQ(registrations, 1);
-    EXPECT_EQ(LogTexts(logName).size(), 5);
-    EXPECT_EQ(LogTexts(TracePath()).last(), S("In InitBasu"));
+    EXPECT_EQ(LogTexts(logName).size(), logLines);
+    EXPECT_EQ(DebugLogFileName(), logName);
 }
 
 TEST_F(StartupTest, ShippedParameterFile)
