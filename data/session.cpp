@@ -32,6 +32,17 @@ void Session::AddConnLog(const QString& text) { conn_log_.append(ConnLogLine(tex
 
 QString Session::ConnLog() const { return conn_log_.join(QLatin1Char('\n')); }
 
+TETInfoOb* Session::RecordObject(const QString& name) const {
+    const auto found = records_.find(name);
+    return found == records_.end() ? nullptr : found->second.get();
+}
+
+TETInfoOb& Session::SetRecordObject(const QString& name, std::unique_ptr<TETInfoOb> record) {
+    auto& slot = records_[name];
+    slot = std::move(record);
+    return *slot;
+}
+
 QString Session::UserFullName() const {
     return user_record_ ? user_record_->GetValue(QStringLiteral("_Name")) : QString();
 }

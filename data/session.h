@@ -67,6 +67,11 @@ public:
     QString ServerText(int number) const;
     void SetServerTexts(const std::array<QString, 5>& texts) { server_texts_ = texts; }
 
+    // ---- Record objects the session keeps by name (the department and
+    // student records of domain/records.h); null for one not made yet.
+    TETInfoOb* RecordObject(const QString& name) const;
+    TETInfoOb& SetRecordObject(const QString& name, std::unique_ptr<TETInfoOb> record);
+
     // ---- Caches of the session
     TAMemCol& MemCol() { return mem_col_; }
     LookupLists& Lists() { return lists_; }
@@ -82,6 +87,7 @@ private:
     QPointer<ClientSocket> socket_;
     QStringList conn_log_;
     std::unique_ptr<TETInfoOb> user_record_;
+    std::map<QString, std::unique_ptr<TETInfoOb>> records_;
     std::array<QString, 5> server_texts_;
     TAMemCol mem_col_;
     LookupLists lists_;

@@ -43,14 +43,14 @@ QString DeclarationWindowMissingText() {
     return QStringLiteral("Η καταχώρηση της δήλωσης μαθημάτων δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
-bool OpenDeclaration(const QString& login, Category category, const QString& userState,
+bool OpenDeclaration(Session& session, const QString& login, Category category, const QString& userState,
                      const DeclarationWindowOpener& opener) {
     if (category != Category::Student) {
         DataShowMess(OnlyStudentsDeclareText());
         return false;
     }
     const QString dept = login.left(2);
-    TDeptOb& deptOb = DeptOb();
+    TDeptOb& deptOb = DeptOb(session);
     deptOb.LoadByKey(dept, false);
     if (!IsDeclarationTestLogin(login) &&
         SelectInt(QStringLiteral("select F_DEPT_CANDHL (") + SQLQuote(dept) + QStringLiteral(") from DUAL")) != 0) {

@@ -35,7 +35,7 @@ inline constexpr const char* kDeclarationTestLoginParam = "DHL_TEST_LOGIN";
 // opens the declaration window (none: the message of
 // DeclarationWindowMissingText). Refusals are shown in the message window.
 // True when the window was opened.
-bool OpenDeclaration(const QString& login, Category category, const QString& userState,
+bool OpenDeclaration(Session& session, const QString& login, Category category, const QString& userState,
                      const DeclarationWindowOpener& opener);
 
 }  // namespace velmora

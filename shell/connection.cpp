@@ -157,7 +157,7 @@ void ReadConnectionSettings(ClientSession& session) {
     x.port = StrInt(NamedParam(QStringLiteral("QV3EP_ASTA_Port"), QStringLiteral("7774")));
     session.SetLoggedIn(false);
     CreateQV3InfoOb(session);
-    Init_DMALL([&session] { CreateDMALLF(session); });
+    Init_DMALL(session, [&session] { CreateDMALLF(session); });
 }
 
 bool ShowLoginDialog(ClientSession& session, const QString& applicationKey) {

@@ -187,7 +187,7 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
         const TQV3InfoOb* user = QV3InfoOb(session_);
         const QString state = user != nullptr ? user->GetValue(QStringLiteral("STATE")) : QString();
         RunEntryPoint(
-            [&] { OpenDeclaration(session_.LoginUser(), session_.UserCategory(), state, opener); });
+            [&] { OpenDeclaration(session_, session_.LoginUser(), session_.UserCategory(), state, opener); });
     });
     connect(btnShowMyDEGS_, &QPushButton::clicked, this, [this] {
         if (session_.IsStudent()) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
@@ -235,7 +235,8 @@ void TMainF::RunAction(MainAction action, const QString& caption) {
     MainActionArgs args;
     args.login = session_.LoginUser();
     args.deptCode = session_.LoginUser().left(2);
-    args.regPeriod = DomainRecordsCreated() ? DeptOb().GetValue(QStringLiteral("REG_PERIOD")) : QString();
+    args.regPeriod =
+        DomainRecordsCreated(session_) ? DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD")) : QString();
     args.remoteDir = session_.RemoteDirName();
     RunEntryPoint([&] { handler(args); });
 }

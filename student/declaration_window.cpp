@@ -113,7 +113,7 @@ QString TxDHLODH2F::PrintingUnavailableText() {
     return QStringLiteral("Η εκτύπωση της δήλωσης δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
-TxDHLODH2F::TxDHLODH2F(const Session& session, const QString& student, const QString& registration,
+TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& registration,
                        QWidget* parent)
     : TF102Form(parent), session_(session), student_(student), registration_(registration), dept_(student.left(2)) {
     tellUser = [](const QString& text) { ShowMess(text); };
@@ -271,9 +271,9 @@ void TxDHLODH2F::BuildControls() {
 void TxDHLODH2F::FormShow() {
     debugPanel_->setVisible(DebugLevel > 0);
     changed_ = false;
-    if (DomainRecordsCreated()) {
-        DeptOb().LoadByKey(dept_, false);
-        StudOb().LoadByKey(student_, false);
+    if (DomainRecordsCreated(session_)) {
+        DeptOb(session_).LoadByKey(dept_, false);
+        StudOb(session_).LoadByKey(student_, false);
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         resize(width(), screen->availableGeometry().height() - 52);
@@ -308,11 +308,11 @@ void TxDHLODH2F::LoadList() {
     DBG1_->setEnabled(false);
     OKBtn_->setEnabled(false);
     QString period;
-    if (DomainRecordsCreated()) {
-        StudOb().LoadByKey(student_, false);
-        lPEREISAG_->setText(StudOb().GetValue(QStringLiteral("PEREISAG")));
-        DeptOb().LoadByKey(dept_, false);
-        period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
+    if (DomainRecordsCreated(session_)) {
+        StudOb(session_).LoadByKey(student_, false);
+        lPEREISAG_->setText(StudOb(session_).GetValue(QStringLiteral("PEREISAG")));
+        DeptOb(session_).LoadByKey(dept_, false);
+        period = DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD"));
     }
     const QString s = SQLQuote(student_);
     const QString p = SQLQuote(dept_ + period + QStringLiteral("%"));
@@ -705,7 +705,7 @@ void TxDHLODH2F::done(int result) {
     TF102Form::done(result);
 }
 
-int ShowCourseDeclaration(const Session& session, const QString& student, const QString& registration) {
+int ShowCourseDeclaration(Session& session, const QString& student, const QString& registration) {
     bool ok = false;
     registration.trimmed().toLongLong(&ok);
     if (student.trimmed().isEmpty() || !ok) return QDialog::Rejected;

@@ -48,7 +48,7 @@ class TxDHLODH2F : public TF102Form {
     Q_OBJECT
 public:
     // registration is the STUDREG.ID of the student's current registration.
-    TxDHLODH2F(const Session& session, const QString& student, const QString& registration,
+    TxDHLODH2F(Session& session, const QString& student, const QString& registration,
                QWidget* parent = nullptr);
     ~TxDHLODH2F() override;
 
@@ -116,7 +116,7 @@ private:
     QVariant CellStyle(int row, int field, int role) const;
     void ShowDataset(Dataset* dataset);
 
-    const Session& session_;
+    Session& session_;
     QString student_;
     QString registration_;
     qlonglong registrationNumber_ = 0;
@@ -149,6 +149,6 @@ private:
 };
 
 // Creates the window, shows it modally, frees it; the modal result.
-int ShowCourseDeclaration(const Session& session, const QString& student, const QString& registration);
+int ShowCourseDeclaration(Session& session, const QString& student, const QString& registration);
 
 }  // namespace velmora

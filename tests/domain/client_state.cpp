@@ -2,7 +2,6 @@
 
 #include "data/data_hooks.h"
 #include "data/sql_helpers.h"
-#include "domain/records.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -10,7 +9,6 @@ namespace velmora::test {
 void ResetClientStateForTesting() {
     SetShowSQLTextHook(nullptr);
     SetShowMessHook(nullptr);
-    ResetDomainRecordsForTesting();
     ClearServerDateCache();
     DebugLevel = 0;
     ResetBasuForTesting();

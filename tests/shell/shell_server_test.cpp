@@ -200,8 +200,8 @@ TEST_F(ShellServerTest, EachRoleGetsItsPanelCaptionAndMenu) {
         EXPECT_EQ(session.ServerText(1), Admin(QStringLiteral("select dt.fx_getmess(3001)")));
         EXPECT_EQ(session.ServerText(5), Admin(QStringLiteral("select dt.fx_getmess(3005)")));
         if (c.student) {
-            EXPECT_EQ(DeptOb().GetValue(QStringLiteral("ID")), login.left(2));
-            EXPECT_FALSE(DeptOb().GetValue(QStringLiteral("REG_PERIOD")).isEmpty());
+            EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("ID")), login.left(2));
+            EXPECT_FALSE(DeptOb(session).GetValue(QStringLiteral("REG_PERIOD")).isEmpty());
         }
         CloseMainWindow();
         EXPECT_EQ(session.DM1X(), nullptr);

@@ -33,8 +33,7 @@ void DeclarationServerTest::SetUp() {
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { messages.append(QStringLiteral("SQL: ") + text); });
     ClearServerDateCache();
-    ResetDomainRecordsForTesting();
-    Init_DMALL();
+    Init_DMALL(session);
 }
 
 void DeclarationServerTest::TearDown() {
@@ -50,15 +49,15 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     socket = std::make_unique<ClientSocket>();
     AimAtTestServer(*socket, port(), who);
     if (!ActivateAndWaitForLogin(*socket)) return false;
-    DeptOb().LoadByKey(me.left(2), true);
-    StudOb().LoadByKey(me, true);
-    period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
+    DeptOb(session).LoadByKey(me.left(2), true);
+    StudOb(session).LoadByKey(me, true);
+    period = DeptOb(session).GetValue(QStringLiteral("REG_PERIOD"));
     session.SetSocket(socket.get());
     session.SetLoginUser(me);
     session.SetUserCategory(Category::Student);
     session.SetLoggedIn(true);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    OpenDeclaration(me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
+    OpenDeclaration(session, me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
     return !registration.isEmpty();
 }
 

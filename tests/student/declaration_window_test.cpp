@@ -456,7 +456,7 @@ TEST_F(DeclarationWindowTest, TheDeclarationEntryOpensTheWindowModally) {
     });
     user.start(50);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    EXPECT_TRUE(OpenDeclaration(me, Category::Student, state, [this](const QString& student, const QString& reg) {
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, [this](const QString& student, const QString& reg) {
         ShowCourseDeclaration(session, student, reg);
     }));
     user.stop();

@@ -20,7 +20,7 @@ const QString kFullGroup = QStringLiteral("Το επιλεγμένο γκρού�
 
 class LabGroupsTest : public StudentViewsTest {
 protected:
-    QString Period() { return DeptOb().GetValue(QStringLiteral("REG_PERIOD")); }
+    QString Period() { return DeptOb(session()).GetValue(QStringLiteral("REG_PERIOD")); }
     int DeclarationOf(const QString& classCode) {
         return Admin(QStringLiteral("select id from dt.classd where stid = '%1' and clid = '%2'").arg(me, classCode)).toInt();
     }

@@ -35,9 +35,8 @@ void StudentViewsTest::SetUp() {
     SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
     SetGridPrintHook([this](const GridPrintRequest& request) { printed.append(request); });
     ClearServerDateCache();
-    ResetDomainRecordsForTesting();
-    Init_DMALL();
     session_ = MakeSession();
+    Init_DMALL(session());
 }
 
 void StudentViewsTest::TearDown() {
