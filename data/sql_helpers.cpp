@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "data/client_socket.h"
+#include "data/session.h"
 #include "data/statements.h"
 #include "util/dates.h"
 #include "util/startup.h"
@@ -20,11 +21,6 @@ struct TransTexts {
 TransTexts& Texts() {
     static TransTexts texts;
     return texts;
-}
-
-QDateTime& ServerDateCache() {
-    static QDateTime cache;
-    return cache;
 }
 
 QString LikePattern(const QString& filter) {
@@ -53,18 +49,16 @@ QString SqlDate(double serial) {
     return SqlDate(SerialToDateTime(serial).date());
 }
 
-QDateTime ServerDate(bool force) {
-    QDateTime& cache = ServerDateCache();
-    if (!cache.isValid() || force) cache = SelectDate(QStringLiteral("select SYSDATE from DUAL"));
-    return cache;
+QDateTime ServerDate(Session& session, bool force) {
+    if (!session.CachedServerDate().isValid() || force)
+        session.SetCachedServerDate(SelectDate(QStringLiteral("select SYSDATE from DUAL")));
+    return session.CachedServerDate();
 }
 
-QDate ServerDay(bool force) {
-    const QDateTime dt = ServerDate(force);
+QDate ServerDay(Session& session, bool force) {
+    const QDateTime dt = ServerDate(session, force);
     return dt.isValid() ? dt.date() : QDate();
 }
-
-void ClearServerDateCache() { ServerDateCache() = QDateTime(); }
 
 QString AndCond(const QString& cond, const QString& more) {
     if (cond.isEmpty()) return more;

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class Session;
+
 class ClientSocket;
 
 // Markers of the period edits, in the first date: no date / any date.
@@ -22,10 +24,9 @@ QString SqlDate(const QDate& date);
 QString SqlDate(const QDateTime& date);
 QString SqlDate(double serial);  // a day count; 0 is no date
 
-// "select SYSDATE from DUAL", read once and kept until forced.
-QDateTime ServerDate(bool force = false);
-QDate ServerDay(bool force = false);
-void ClearServerDateCache();
+// "select SYSDATE from DUAL", read once per session and kept until forced.
+QDateTime ServerDate(Session& session, bool force = false);
+QDate ServerDay(Session& session, bool force = false);
 
 // cond + " AND " + more, or the one that is not empty.
 QString AndCond(const QString& cond, const QString& more);

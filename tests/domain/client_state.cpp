@@ -1,7 +1,6 @@
 #include "client_state.h"
 
 #include "data/data_hooks.h"
-#include "data/sql_helpers.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -9,7 +8,6 @@ namespace velmora::test {
 void ResetClientStateForTesting() {
     SetShowSQLTextHook(nullptr);
     SetShowMessHook(nullptr);
-    ClearServerDateCache();
     DebugLevel = 0;
     ResetBasuForTesting();
 }

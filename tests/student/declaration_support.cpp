@@ -32,7 +32,6 @@ void DeclarationServerTest::SetUp() {
     StartServer();
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { messages.append(QStringLiteral("SQL: ") + text); });
-    ClearServerDateCache();
     Init_DMALL(session);
 }
 

@@ -34,7 +34,6 @@ void StudentViewsTest::SetUp() {
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
     SetGridPrintHook([this](const GridPrintRequest& request) { printed.append(request); });
-    ClearServerDateCache();
     session_ = MakeSession();
     Init_DMALL(session());
 }
