@@ -13,16 +13,6 @@ namespace velmora {
 
 namespace {
 
-struct TransTexts {
-    QString begin;
-    QString end;
-};
-
-TransTexts& Texts() {
-    static TransTexts texts;
-    return texts;
-}
-
 QString LikePattern(const QString& filter) {
     QString text = TrimStr(filter);
     text.replace(QLatin1Char('*'), QLatin1Char('_'));
@@ -161,33 +151,27 @@ void Set_BeginTans_EndTrans(ClientSocket* socket) {
         address = socket->LocalAddress();
     }
     if (address.isEmpty()) address = ClientSocket::LocalHostName();
-    TransTexts& texts = Texts();
-    texts.begin = QStringLiteral("BEGIN P1.USRID:=") + SQLQuote(user) + QLatin1Char(';') + QStringLiteral("P1.USRIP:=") +
-                  SQLQuote(address) + QLatin1Char(';');
-    texts.end = QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;");
+    const QString begin = QStringLiteral("BEGIN P1.USRID:=") + SQLQuote(user) + QLatin1Char(';') +
+                          QStringLiteral("P1.USRIP:=") + SQLQuote(address) + QLatin1Char(';');
+    const QString end = QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;");
     if (socket != nullptr) {
-        socket->SetSQLTransactionStart(texts.begin);
-        socket->SetSQLTransactionEnd(QStringLiteral(" ; ") + texts.end);
+        socket->SetStampTexts(begin, end);
+        socket->SetSQLTransactionStart(begin);
+        socket->SetSQLTransactionEnd(QStringLiteral(" ; ") + end);
     }
     Trace(QStringLiteral("Out Set_BeginTans_EndTrans "));
 }
 
-QString BeginTransText() { return Texts().begin; }
-QString EndTransText() { return Texts().end; }
-
-void SetTransTextsForTesting(const QString& begin, const QString& end) {
-    Texts().begin = begin;
-    Texts().end = end;
-}
-
-QString StampedText(const QString& statement, int semicolon) {
+QString StampedText(const QString& begin, const QString& end, const QString& statement, int semicolon) {
     if (statement.isEmpty()) return QString();
-    return BeginTransText() + QStringLiteral("   ") + statement + (semicolon == 1 ? QStringLiteral(";") : QString()) +
-           QStringLiteral("  ") + EndTransText();
+    return begin + QStringLiteral("   ") + statement + (semicolon == 1 ? QStringLiteral(";") : QString()) +
+           QStringLiteral("  ") + end;
 }
 
 void ExecStamped(const QString& statement, int semicolon) {
-    const QString text = StampedText(statement, semicolon);
+    const ClientSocket* socket = CurrentSocket();
+    const QString text = socket != nullptr ? StampedText(socket->StampBegin(), socket->StampEnd(), statement, semicolon)
+                                           : StampedText(QString(), QString(), statement, semicolon);
     if (text.isEmpty()) return;
     ExecSQLText(text);
 }

@@ -82,7 +82,7 @@ TEST_F(DataServerTest, LoginSendsTheApplicationAndVersion) {
     ASSERT_TRUE(LogIn("teacher"));
     EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("login:1")}));
     EXPECT_FALSE(socket->LocalAddress().isEmpty());
-    EXPECT_TRUE(BeginTransText().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
+    EXPECT_TRUE(socket->StampBegin().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
 }
 
 TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
