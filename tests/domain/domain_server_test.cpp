@@ -13,7 +13,6 @@
 
 #include "cluster_info.h"
 #include "data/client_socket.h"
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 #include "data/data_hooks.h"
 #include "data/lookup_tables.h"
@@ -78,7 +77,9 @@ protected:
     void TearDown() override {
         SetCurrentSocket(nullptr);
         socket.reset();
-        test::ResetClientStateForTesting();
+        SetShowSQLTextHook(nullptr);
+        SetShowMessHook(nullptr);
+        DebugLevel = 0;  // some cases show every statement
         ServerTest::TearDown();
     }
 
@@ -387,6 +388,14 @@ TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) 
     ASSERT_TRUE(params.open(QIODevice::WriteOnly));
     params.write(QStringLiteral("%1=%2\n").arg(QString::fromLatin1(kDeclarationTestLoginParam), me.toLower()).toUtf8());
     params.close();
+    // The start directory and its parameters are put back when the case ends.
+    struct StartDirBack {
+        QString dir = StartDir();
+        ~StartDirBack() {
+            SetStartDir(dir);
+            LoadTheNamedParameters();
+        }
+    } back;
     SetStartDir(dir.path());
     LoadTheNamedParameters();
     messages.clear();

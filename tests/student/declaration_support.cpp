@@ -1,5 +1,4 @@
 #include "declaration_support.h"
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QApplication>
@@ -38,7 +37,8 @@ void DeclarationServerTest::SetUp() {
 void DeclarationServerTest::TearDown() {
     SetCurrentSocket(nullptr);
     socket.reset();
-    ResetClientStateForTesting();
+    SetShowMessHook(nullptr);
+    SetShowSQLTextHook(nullptr);
     ServerTest::TearDown();
 }
 

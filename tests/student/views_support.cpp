@@ -1,5 +1,4 @@
 #include "views_support.h"
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QHeaderView>
@@ -43,7 +42,8 @@ void StudentViewsTest::TearDown() {
     socket.reset();
     session_.reset();
     SetGridPrintHook(nullptr);
-    test::ResetClientStateForTesting();
+    SetShowMessHook(nullptr);
+    SetShowSQLTextHook(nullptr);
     ServerTest::TearDown();
 }
 
