@@ -46,9 +46,11 @@ public:
     InProcessServer(const Installation& installation, int maxSessions) {
         config_.listenAddress = "127.0.0.1";
         config_.database = installation.Conninfo();
+        config_.maxSessions = maxSessions;
         context_ = std::make_unique<server::ServerContext>(
             server::ServerContext{config_, "", nullptr, shutdown_, translations_});
-        listener_ = std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions, shutdown_);
+        listener_ = std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions + config_.maxPreloginConnections,
+                                                       shutdown_);
     }
     ~InProcessServer() {
         shutdown_.Raise();

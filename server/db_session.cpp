@@ -96,13 +96,16 @@ StatementResult ReadResult(const PGresult* r) {
     return out;
 }
 
-DbSession::DbSession(PGconn* conn) : conn_(conn) {}
+DbSession::DbSession(ConnHandle conn)
+    : connHandle_(std::move(conn)), conn_(connHandle_.get()), cancel_(PQgetCancel(conn_)) {}
 
-DbSession::~DbSession() {
-    if (conn_) {
-        // Anything left open is rolled back by the database when we close.
-        PQfinish(conn_);
-    }
+// Anything left open is rolled back by the database when the connection closes.
+DbSession::~DbSession() = default;
+
+void DbSession::Cancel() {
+    if (!cancel_) return;
+    char error[256];
+    PQcancel(cancel_.get(), error, sizeof error);
 }
 
 std::unique_ptr<DbSession> DbSession::Connect(const std::string& conninfo, const std::string& password,
@@ -111,21 +114,19 @@ std::unique_ptr<DbSession> DbSession::Connect(const std::string& conninfo, const
     const char* keys[] = {"dbname", "password", "client_encoding", "application_name", nullptr};
     const char* values[] = {conninfo.c_str(), password.empty() ? nullptr : password.c_str(), "WIN1253",
                             "velmora-server", nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 1);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        error = conn ? TrimMessage(PQerrorMessage(conn)) : "out of memory";
-        if (conn) PQfinish(conn);
+    ConnHandle conn(PQconnectdbParams(keys, values, 1));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
+        error = conn ? TrimMessage(PQerrorMessage(conn.get())) : "out of memory";
         return nullptr;
     }
-    std::unique_ptr<DbSession> session(new DbSession(conn));
     const std::string setup = "SET DateStyle = 'ISO, DMY'; SET statement_timeout = " +
                               std::to_string(statementTimeoutMs) + "; SET search_path = dt, public";
-    PGresult* r = PQexec(conn, setup.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok) error = TrimMessage(PQresultErrorMessage(r));
-    PQclear(r);
-    if (!ok) return nullptr;
-    return session;
+    ResultHandle r(PQexec(conn.get(), setup.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        error = TrimMessage(PQresultErrorMessage(r.get()));
+        return nullptr;
+    }
+    return std::unique_ptr<DbSession>(new DbSession(std::move(conn)));
 }
 
 bool DbSession::Healthy() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
@@ -140,39 +141,33 @@ StatementResult DbSession::Exec(const std::string& sql, const std::vector<Result
     }
     // The client sends the same few hundred statements again and again:
     // each is prepared once per session, so the database parses it once.
-    PGresult* r = nullptr;
+    ResultHandle r;
     auto prepared = prepared_.find(sql);
     if (prepared == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
         const std::string name = "velmora_" + std::to_string(prepared_.size() + 1);
-        PGresult* made = PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr);
-        const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-        if (!ok) {
-            StatementResult out = ReadResult(made);
-            PQclear(made);
+        ResultHandle made(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            StatementResult out = ReadResult(made.get());
             if (!Healthy()) out.error = "the database connection was lost: " + out.error;
             return out;
         }
-        PQclear(made);
         prepared = prepared_.emplace(sql, name).first;
     }
     if (prepared != prepared_.end())
-        r = PQexecPrepared(conn_, prepared->second.c_str(), static_cast<int>(params.size()), values.data(),
-                           lengths.data(), nullptr, 0);
+        r.reset(PQexecPrepared(conn_, prepared->second.c_str(), static_cast<int>(params.size()), values.data(),
+                               lengths.data(), nullptr, 0));
     else
-        r = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                         lengths.data(), nullptr, 0);
-    StatementResult out = ReadResult(r);
-    PQclear(r);
+        r.reset(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                             lengths.data(), nullptr, 0));
+    StatementResult out = ReadResult(r.get());
     if (!out.ok && !Healthy()) out.error = "the database connection was lost: " + out.error;
     return out;
 }
 
 // Server-made commands without parameters; may hold several statements.
 StatementResult DbSession::Simple(const std::string& sql) {
-    PGresult* r = PQexec(conn_, sql.c_str());
-    StatementResult out = ReadResult(r);
-    PQclear(r);
-    return out;
+    ResultHandle r(PQexec(conn_, sql.c_str()));
+    return ReadResult(r.get());
 }
 
 StatementResult DbSession::Pipeline(const std::vector<std::string>& commands, std::size_t wanted,
@@ -200,13 +195,12 @@ StatementResult DbSession::Pipeline(const std::vector<std::string>& commands, st
         for (std::size_t i = 0; i < commands.size(); ++i) {
             StatementResult current = ErrorResult("statement not run");
             bool first = true;
-            while (PGresult* r = PQgetResult(conn_)) {
+            while (ResultHandle r{PQgetResult(conn_)}) {
                 if (first) {
-                    if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) current = ErrorResult("statement not run");
-                    else current = ReadResult(r);
+                    if (PQresultStatus(r.get()) == PGRES_PIPELINE_ABORTED) current = ErrorResult("statement not run");
+                    else current = ReadResult(r.get());
                     first = false;
                 }
-                PQclear(r);
             }
             if (!failed && !current.ok && PQstatus(conn_) == CONNECTION_OK) {
                 answer = current;
@@ -215,19 +209,15 @@ StatementResult DbSession::Pipeline(const std::vector<std::string>& commands, st
             if (i == wanted && !failed) answer = std::move(current);
         }
         // The sync point closes the pipeline.
-        if (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        ResultHandle{PQgetResult(conn_)};
     } else {
         answer = ErrorResult(TrimMessage(PQerrorMessage(conn_)));
         failed = true;
         // Drain whatever was queued so the connection can leave pipeline mode.
         PQpipelineSync(conn_);
         for (int guard = 0; guard < 64 && PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; ++guard) {
-            PGresult* r = PQgetResult(conn_);
-            if (r) {
-                const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-                PQclear(r);
-                if (sync) break;
-            }
+            ResultHandle r(PQgetResult(conn_));
+            if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
         }
     }
     PQexitPipelineMode(conn_);

@@ -39,6 +39,20 @@ struct SessionIdentity {
     std::string address;  // the client's network address
 };
 
+// libpq's objects, freed whatever path leaves their scope.
+struct PGresultFree {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+struct PGconnFree {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct PGcancelFree {
+    void operator()(PGcancel* c) const { PQfreeCancel(c); }
+};
+using ResultHandle = std::unique_ptr<PGresult, PGresultFree>;
+using ConnHandle = std::unique_ptr<PGconn, PGconnFree>;
+using CancelHandle = std::unique_ptr<PGcancel, PGcancelFree>;
+
 class DbSession {
 public:
     // Connects as the gateway; nothing (with error set) when that fails.
@@ -46,6 +60,8 @@ public:
                                               int statementTimeoutMs, std::string& error);
     ~DbSession();
     DbSession(const DbSession&) = delete;
+    // Asks the database to stop the statement now running (any thread).
+    void Cancel();
     DbSession& operator=(const DbSession&) = delete;
 
     // Runs a statement as it is, outside the transaction bookkeeping: the
@@ -76,7 +92,7 @@ public:
     const std::string& Login() const { return identity_.login; }
 
 private:
-    explicit DbSession(PGconn* conn);
+    explicit DbSession(ConnHandle conn);
     StatementResult Exec(const std::string& sql, const std::vector<ResultValue>& params);
     // Sends the commands in one pipeline; answers the result of command
     // `wanted` (or of the first that failed).
@@ -86,7 +102,9 @@ private:
 
     static constexpr std::size_t kMaxPreparedStatements = 512;
 
-    PGconn* conn_;
+    ConnHandle connHandle_;
+    PGconn* conn_;  // connHandle_'s, for brevity
+    CancelHandle cancel_;
     std::unordered_map<std::string, std::string> prepared_;  // statement text -> prepared name
     SessionIdentity identity_;
     bool inTransaction_ = false;

@@ -40,17 +40,25 @@ int main(int argc, char** argv) {
     using namespace velmora::server;
     ServerConfig config;
     bool wantHelp = false;
-    if (auto error = ParseCommandLine(argc, argv, config, wantHelp)) {
-        std::cerr << "velmora-server: " << *error << "\n" << UsageText();
+    bool wantSettings = false;
+    if (auto error = ParseCommandLine(argc, argv, config, wantHelp, wantSettings)) {
+        std::cerr << "velmora-server: " << *error << "\n";
         return 2;
     }
     if (wantHelp) {
         std::cout << UsageText();
         return 0;
     }
-    OpenLog(config.logFile);
-
+    if (wantSettings) {
+        std::cout << SettingsMarkdown();
+        return 0;
+    }
     std::string error;
+    if (!OpenLog(config.logFile, error)) {
+        std::cerr << "velmora-server: " << error << "\n";
+        return 2;
+    }
+
     const std::string databasePassword = ReadSecretFile(config.databasePasswordFile, error);
     if (!error.empty()) {
         std::cerr << "velmora-server: " << error << "\n";
@@ -82,7 +90,9 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Listener listener(config.listenAddress, config.listenPort, config.maxSessions, shutdown);
+    Listener listener(config.listenAddress, config.listenPort, config.maxSessions + config.maxPreloginConnections,
+                      shutdown);
+    listener.SetCipher(cipher.get());
     if (!listener.Open(error)) {
         std::cerr << "velmora-server: " << error << "\n";
         return 1;

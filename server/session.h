@@ -2,10 +2,12 @@
 // One client connection: login, then requests until the client closes, the
 // connection drops, the session idles out or the server shuts down.
 
+#include "server/admission.h"
 #include "server/config.h"
 #include "server/listener.h"
 #include "wire/traffic_cipher.h"
 
+#include <memory>
 #include <string>
 
 namespace velmora::dialect {
@@ -14,6 +16,12 @@ class TranslationCache;
 
 namespace velmora::server {
 
+// What every session of one server shares.
+struct SharedState {
+    explicit SharedState(const ServerConfig& config) : admission(config) {}
+    Admission admission;
+};
+
 struct ServerContext {
     const ServerConfig& config;
     std::string databasePassword;
@@ -21,9 +29,15 @@ struct ServerContext {
     const wire::TrafficCipher* cipher = nullptr;
     ShutdownSignal& shutdown;
     dialect::TranslationCache& translations;
+    std::shared_ptr<SharedState> shared = std::make_shared<SharedState>(config);
 };
 
-// Runs the session on the calling thread and closes fd at the end.
-void RunSession(int fd, const std::string& peerAddress, ServerContext& context);
+// Where a session stands; the limit that applies follows from it.
+enum class SessionState { kAwaitingLogin, kIdle, kInTransaction, kRunning };
+const char* SessionStateName(SessionState state);
+
+// Runs the session on the calling thread and closes fd at the end. Never
+// throws: whatever goes wrong ends this session only.
+void RunSession(int fd, const std::string& peerAddress, ServerContext& context) noexcept;
 
 }  // namespace velmora::server
