@@ -1,7 +1,10 @@
 #include "server/db_session.h"
 
+#include "server/log.h"
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace velmora::server {
 
@@ -96,23 +99,53 @@ StatementResult ReadResult(const PGresult* r) {
     return out;
 }
 
-DbSession::DbSession(ConnHandle conn)
-    : connHandle_(std::move(conn)), conn_(connHandle_.get()), cancel_(PQgetCancel(conn_)) {}
+namespace {
 
-// Anything left open is rolled back by the database when the connection closes.
-DbSession::~DbSession() = default;
+// Identity and role for one transaction; the role is set last, after the
+// gateway's own rights have set the identity. set_config(..., true) is SET
+// LOCAL: it ends with the transaction.
+constexpr const char* kIdentitySql =
+    "SELECT set_config('velmora.login', $1, true), set_config('velmora.address', $2, true), "
+    "set_config('role', $3, true)";
+constexpr const char* kIdentityName = "velmora_identity";
 
-void DbSession::Cancel() {
-    if (!cancel_) return;
-    char error[256];
-    PQcancel(cancel_.get(), error, sizeof error);
+// Pipelines know the identity command by this text's address.
+const std::string& identityParamsSql() {
+    static const std::string text = kIdentitySql;
+    return text;
 }
 
-std::unique_ptr<DbSession> DbSession::Connect(const std::string& conninfo, const std::string& password,
-                                              int statementTimeoutMs, std::string& error) {
+void FillParams(const std::vector<ResultValue>& params, std::vector<const char*>& values, std::vector<int>& lengths) {
+    values.clear();
+    lengths.clear();
+    values.reserve(params.size());
+    lengths.reserve(params.size());
+    for (const auto& p : params) {
+        values.push_back(p ? p->c_str() : nullptr);
+        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
+    }
+}
+
+}  // namespace
+
+DbPool::DbPool(std::string conninfo, std::string password, int statementTimeoutMs, int size, int waitMs)
+    : conninfo_(std::move(conninfo)),
+      password_(std::move(password)),
+      statementTimeoutMs_(statementTimeoutMs),
+      size_(size),
+      waitMs_(waitMs) {}
+
+DbPool::~DbPool() = default;
+
+int DbPool::Open() {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::unique_ptr<PooledConnection> DbPool::Connect(std::string& error) {
     // The client's texts are Windows-1253 bytes; the database stores UTF-8.
     const char* keys[] = {"dbname", "password", "client_encoding", "application_name", nullptr};
-    const char* values[] = {conninfo.c_str(), password.empty() ? nullptr : password.c_str(), "WIN1253",
+    const char* values[] = {conninfo_.c_str(), password_.empty() ? nullptr : password_.c_str(), "WIN1253",
                             "velmora-server", nullptr};
     ConnHandle conn(PQconnectdbParams(keys, values, 1));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
@@ -120,47 +153,165 @@ std::unique_ptr<DbSession> DbSession::Connect(const std::string& conninfo, const
         return nullptr;
     }
     const std::string setup = "SET DateStyle = 'ISO, DMY'; SET statement_timeout = " +
-                              std::to_string(statementTimeoutMs) + "; SET search_path = dt, public";
+                              std::to_string(statementTimeoutMs_) + "; SET search_path = dt, public";
     ResultHandle r(PQexec(conn.get(), setup.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         error = TrimMessage(PQresultErrorMessage(r.get()));
         return nullptr;
     }
-    return std::unique_ptr<DbSession>(new DbSession(std::move(conn)));
+    r.reset(PQprepare(conn.get(), kIdentityName, kIdentitySql, 3, nullptr));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        error = TrimMessage(PQresultErrorMessage(r.get()));
+        return nullptr;
+    }
+    auto pooled = std::make_unique<PooledConnection>();
+    pooled->cancel.reset(PQgetCancel(conn.get()));
+    pooled->conn = std::move(conn);
+    return pooled;
 }
 
-bool DbSession::Healthy() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+std::unique_ptr<PooledConnection> DbPool::Acquire(std::string& error, const std::function<bool()>& stopping) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+        if (open_ < size_) {
+            ++open_;
+            lock.unlock();
+            auto connection = Connect(error);
+            if (!connection) {
+                lock.lock();
+                --open_;
+                returned_.notify_one();
+                error = "the records database is not available: " + error;
+                return nullptr;
+            }
+            return connection;
+        }
+        if (stopping && stopping()) {
+            error = "the server is stopping";
+            return nullptr;
+        }
+        // Short slices, so a stop is seen soon.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            error = "no database connection became free within " + std::to_string(waitMs_) +
+                    " ms (pool_wait_ms); try again";
+            LogLimit("pool", "pool_wait_ms", "a statement waited " + std::to_string(waitMs_) + " ms for one of " +
+                                                  std::to_string(size_) + " connections (pool_size)");
+            return nullptr;
+        }
+        returned_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
+    }
+}
+
+void DbPool::Release(std::unique_ptr<PooledConnection> connection) {
+    if (!connection) return;
+    PGconn* conn = connection->conn.get();
+    bool keep = PQstatus(conn) == CONNECTION_OK;
+    if (keep && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        // Never hand on what a session left open.
+        ResultHandle r(PQexec(conn, "ROLLBACK"));
+        keep = PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+    }
+    std::lock_guard lock(mutex_);
+    if (keep) idle_.push_back(std::move(connection));
+    else --open_;
+    returned_.notify_one();
+}
+
+DbSession::DbSession(DbPool& pool, std::function<bool()> stopping) : pool_(pool), stopping_(std::move(stopping)) {}
+
+DbSession::~DbSession() {
+    if (lease_ && inTransaction_ && ConnectionOk()) Simple("ROLLBACK");
+    Unlease();
+}
+
+void DbSession::Cancel() {
+    std::lock_guard lock(leaseMutex_);
+    if (!lease_ || !lease_->cancel) return;
+    char error[256];
+    PQcancel(lease_->cancel.get(), error, sizeof error);
+}
+
+bool DbSession::Lease(StatementResult& failure) {
+    if (lease_) return true;
+    std::string error;
+    auto connection = pool_.Acquire(error, stopping_);
+    if (!connection) {
+        failure = ErrorResult(error);
+        return false;
+    }
+    std::lock_guard lock(leaseMutex_);
+    lease_ = std::move(connection);
+    conn_ = lease_->conn.get();
+    return true;
+}
+
+void DbSession::Unlease() {
+    std::unique_ptr<PooledConnection> connection;
+    {
+        std::lock_guard lock(leaseMutex_);
+        connection = std::move(lease_);
+        conn_ = nullptr;
+    }
+    pool_.Release(std::move(connection));
+}
+
+bool DbSession::ConnectionOk() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+// Called after each client statement: a connection goes back unless a
+// transaction holds it; a broken one ends the transaction it carried.
+void DbSession::AfterStatement() {
+    if (lease_ && !ConnectionOk()) {
+        if (inTransaction_) lost_ = true;
+        inTransaction_ = false;
+    }
+    if (!inTransaction_ && !inBlock_) Unlease();
+}
+
+std::string DbSession::PreparedName(const std::string& sql, int paramCount, StatementResult& failure) {
+    auto& prepared = lease_->prepared;
+    if (auto it = prepared.find(sql); it != prepared.end()) return it->second;
+    // A text met once is sent as it is: new texts cost no extra round trip;
+    // the second time it is prepared, and from then on it is parsed once.
+    auto& seen = lease_->seenOnce;
+    if (prepared.size() >= kMaxPreparedStatements) return {};
+    if (seen.insert(sql).second) {
+        if (seen.size() > kMaxSeenTexts) seen.clear();
+        return {};
+    }
+    seen.erase(sql);
+    const std::string name = "velmora_" + std::to_string(prepared.size() + 1);
+    ResultHandle made(PQprepare(conn_, name.c_str(), sql.c_str(), paramCount, nullptr));
+    if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+        failure = ReadResult(made.get());
+        return {};
+    }
+    prepared.emplace(sql, name);
+    return name;
+}
 
 StatementResult DbSession::Exec(const std::string& sql, const std::vector<ResultValue>& params) {
     std::vector<const char*> values;
     std::vector<int> lengths;
-    values.reserve(params.size());
-    for (const auto& p : params) {
-        values.push_back(p ? p->c_str() : nullptr);
-        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
-    }
-    // The client sends the same few hundred statements again and again:
-    // each is prepared once per session, so the database parses it once.
+    FillParams(params, values, lengths);
+    StatementResult failure = ErrorResult("");
+    const std::string name = PreparedName(sql, static_cast<int>(params.size()), failure);
+    if (name.empty() && !failure.error.empty()) return failure;
     ResultHandle r;
-    auto prepared = prepared_.find(sql);
-    if (prepared == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
-        const std::string name = "velmora_" + std::to_string(prepared_.size() + 1);
-        ResultHandle made(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
-        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-            StatementResult out = ReadResult(made.get());
-            if (!Healthy()) out.error = "the database connection was lost: " + out.error;
-            return out;
-        }
-        prepared = prepared_.emplace(sql, name).first;
-    }
-    if (prepared != prepared_.end())
-        r.reset(PQexecPrepared(conn_, prepared->second.c_str(), static_cast<int>(params.size()), values.data(),
-                               lengths.data(), nullptr, 0));
+    if (!name.empty())
+        r.reset(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
+                               nullptr, 0));
     else
         r.reset(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
                              lengths.data(), nullptr, 0));
     StatementResult out = ReadResult(r.get());
-    if (!out.ok && !Healthy()) out.error = "the database connection was lost: " + out.error;
+    if (!out.ok && !ConnectionOk()) out.error = "the database connection was lost: " + out.error;
     return out;
 }
 
@@ -170,22 +321,37 @@ StatementResult DbSession::Simple(const std::string& sql) {
     return ReadResult(r.get());
 }
 
-StatementResult DbSession::Pipeline(const std::vector<std::string>& commands, std::size_t wanted,
-                                    const std::vector<ResultValue>& wantedParams) {
+StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::size_t wanted) {
+    // Prepared names first: a prepare is its own round trip and cannot sit
+    // inside the pipeline's results.
+    std::vector<std::string> names(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (!commands[i].params) continue;
+        if (&commands[i].sql == &identityParamsSql()) {
+            names[i] = kIdentityName;
+            continue;
+        }
+        StatementResult failure = ErrorResult("");
+        names[i] = PreparedName(commands[i].sql, static_cast<int>(commands[i].params->size()), failure);
+        if (names[i].empty() && !failure.error.empty()) return failure;
+    }
     if (!PQenterPipelineMode(conn_)) return ErrorResult(TrimMessage(PQerrorMessage(conn_)));
     std::vector<const char*> values;
     std::vector<int> lengths;
-    for (const auto& p : wantedParams) {
-        values.push_back(p ? p->c_str() : nullptr);
-        lengths.push_back(p ? static_cast<int>(p->size()) : 0);
-    }
     bool sent = true;
     for (std::size_t i = 0; i < commands.size() && sent; ++i) {
-        if (i == wanted)
-            sent = PQsendQueryParams(conn_, commands[i].c_str(), static_cast<int>(wantedParams.size()), nullptr,
-                                     values.data(), lengths.data(), nullptr, 0) == 1;
+        const Command& c = commands[i];
+        if (!c.params) {
+            sent = PQsendQueryParams(conn_, c.sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            continue;
+        }
+        FillParams(*c.params, values, lengths);
+        const int count = static_cast<int>(c.params->size());
+        if (!names[i].empty())
+            sent = PQsendQueryPrepared(conn_, names[i].c_str(), count, values.data(), lengths.data(), nullptr, 0) == 1;
         else
-            sent = PQsendQueryParams(conn_, commands[i].c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent = PQsendQueryParams(conn_, c.sql.c_str(), count, nullptr, values.data(), lengths.data(), nullptr,
+                                     0) == 1;
     }
     if (sent) sent = PQpipelineSync(conn_) == 1;
 
@@ -221,54 +387,57 @@ StatementResult DbSession::Pipeline(const std::vector<std::string>& commands, st
         }
     }
     PQexitPipelineMode(conn_);
-    if (!Healthy()) answer = ErrorResult("the database connection was lost");
+    if (!ConnectionOk()) answer = ErrorResult("the database connection was lost");
     return answer;
 }
 
 StatementResult DbSession::RunDirect(const std::string& sql, const std::vector<ResultValue>& params) {
-    return Exec(sql, params);
+    StatementResult failure;
+    const bool held = lease_ != nullptr;
+    if (!Lease(failure)) return failure;
+    StatementResult r = Exec(sql, params);
+    if (!held) Unlease();
+    return r;
 }
 
 bool DbSession::BecomeUser(const SessionIdentity& identity, std::string& error) {
-    StatementResult r = Exec(
-        "SELECT set_config('velmora.login', $1, false), set_config('velmora.address', $2, false)",
-        {identity.login, identity.address});
-    if (!r.ok) {
-        error = r.error;
-        return false;
-    }
-    char* quoted = PQescapeIdentifier(conn_, identity.role.c_str(), identity.role.size());
-    if (!quoted) {
-        error = "bad role name";
-        return false;
-    }
-    const std::string setRole = std::string("SET ROLE ") + quoted;
-    PQfreemem(quoted);
-    r = Simple(setRole);
-    if (!r.ok) {
-        error = r.error;
+    if (identity.role.empty() || identity.login.empty()) {
+        error = "no role or login for the session";
         return false;
     }
     identity_ = identity;
+    identityParams_ = {identity.login, identity.address, identity.role};
     return true;
 }
 
-StatementResult DbSession::Run(const std::string& sql, const std::vector<ResultValue>& params, bool writes) {
-    if (!inTransaction_) {
-        if (!writes) return Exec(sql, params);
-        // The statement opens the transaction; if it fails there is nothing
-        // else to keep, so the transaction simply ends.
-        StatementResult r = Pipeline({"BEGIN", sql}, 1, params);
-        if (r.ok) {
-            inTransaction_ = true;
-        } else if (Healthy()) {
-            Simple("ROLLBACK");
-        }
-        return r;
+StatementResult DbSession::BeginWith(const std::string& sql, const std::vector<ResultValue>& params) {
+    static const std::string begin = "BEGIN";
+    StatementResult r = Pipeline({{begin}, {identityParamsSql(), &identityParams_}, {sql, &params}}, 2);
+    if (r.ok) {
+        inTransaction_ = true;
+    } else if (ConnectionOk()) {
+        // The statement that opened the transaction failed: nothing else to keep.
+        Simple("ROLLBACK");
     }
-    StatementResult r = Pipeline({"SAVEPOINT velmora_stmt", sql, "RELEASE SAVEPOINT velmora_stmt"}, 1, params);
-    if (!r.ok && Healthy()) Simple("ROLLBACK TO SAVEPOINT velmora_stmt; RELEASE SAVEPOINT velmora_stmt");
-    if (!Healthy()) inTransaction_ = false;
+    return r;
+}
+
+StatementResult DbSession::Run(const std::string& sql, const std::vector<ResultValue>& params, bool writes) {
+    StatementResult failure;
+    if (!Lease(failure)) return failure;
+    StatementResult r;
+    if (!inTransaction_ && !writes) {
+        // One implicit transaction up to the pipeline's sync: the identity
+        // holds for the statement and ends with it.
+        r = Pipeline({{identityParamsSql(), &identityParams_}, {sql, &params}}, 1);
+    } else if (!inTransaction_) {
+        r = BeginWith(sql, params);
+    } else {
+        static const std::string savepoint = "SAVEPOINT velmora_stmt", release = "RELEASE SAVEPOINT velmora_stmt";
+        r = Pipeline({{savepoint}, {sql, &params}, {release}}, 1);
+        if (!r.ok && ConnectionOk()) Simple("ROLLBACK TO SAVEPOINT velmora_stmt; RELEASE SAVEPOINT velmora_stmt");
+    }
+    AfterStatement();
     return r;
 }
 
@@ -283,18 +452,21 @@ StatementResult NothingToEnd(const char* tag) {
 }  // namespace
 
 StatementResult DbSession::Commit() {
-    if (!inTransaction_) return NothingToEnd("COMMIT");
+    if (!inTransaction_ || !lease_) return NothingToEnd("COMMIT");
     inTransaction_ = false;
     StatementResult r = Simple("COMMIT");
+    AfterStatement();
     // A COMMIT of a failed transaction answers ROLLBACK; that is a failure.
     if (r.ok && r.commandTag != "COMMIT") return ErrorResult("the transaction was rolled back");
     return r;
 }
 
 StatementResult DbSession::Rollback() {
-    if (!inTransaction_) return NothingToEnd("ROLLBACK");
+    if (!inTransaction_ || !lease_) return NothingToEnd("ROLLBACK");
     inTransaction_ = false;
-    return Simple("ROLLBACK");
+    StatementResult r = Simple("ROLLBACK");
+    AfterStatement();
+    return r;
 }
 
 void DbSession::BeginBlock() {
@@ -304,20 +476,18 @@ void DbSession::BeginBlock() {
 }
 
 StatementResult DbSession::RunInBlock(const std::string& sql, const std::vector<ResultValue>& params) {
+    StatementResult failure;
+    if (!Lease(failure)) return failure;
     if (!inTransaction_) {
-        StatementResult r = Pipeline({"BEGIN", sql}, 1, params);
-        if (r.ok) {
-            inTransaction_ = true;
-            blockOpenedTransaction_ = true;
-        } else if (Healthy()) {
-            Simple("ROLLBACK");
-        }
+        StatementResult r = BeginWith(sql, params);
+        if (r.ok) blockOpenedTransaction_ = true;
         return r;
     }
     if (!blockOpenedTransaction_ && !blockSavepoint_) {
-        StatementResult r = Pipeline({"SAVEPOINT velmora_block", sql}, 1, params);
+        static const std::string savepoint = "SAVEPOINT velmora_block";
+        StatementResult r = Pipeline({{savepoint}, {sql, &params}}, 1);
         if (r.ok) blockSavepoint_ = true;
-        else if (Healthy()) Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
+        else if (ConnectionOk()) Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
         return r;
     }
     return Exec(sql, params);
@@ -334,11 +504,12 @@ StatementResult DbSession::CommitInBlock() {
 StatementResult DbSession::EndBlock(bool ok) {
     StatementResult r;
     r.ok = true;
-    if (inBlock_ && inTransaction_) {
+    if (inBlock_ && inTransaction_ && lease_) {
         if (ok) {
             if (blockSavepoint_) r = Simple("RELEASE SAVEPOINT velmora_block");
         } else if (blockOpenedTransaction_) {
-            r = Rollback();
+            inTransaction_ = false;
+            r = Simple("ROLLBACK");
         } else if (blockSavepoint_) {
             r = Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
         }
@@ -346,7 +517,7 @@ StatementResult DbSession::EndBlock(bool ok) {
     inBlock_ = false;
     blockOpenedTransaction_ = false;
     blockSavepoint_ = false;
-    if (!Healthy()) inTransaction_ = false;
+    AfterStatement();
     return r;
 }
 

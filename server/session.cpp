@@ -403,20 +403,19 @@ private:
             if (!WaitUnlessStopped(context_.shutdown, verdict.wait)) return false;
         }
         std::string error;
-        db_ = DbSession::Connect(cfg.database, context_.databasePassword, cfg.statementTimeoutMs, error);
-        if (!db_) {
-            Log(Who(), "database unavailable: " + error);
-            connection_.SendLast(wire::ErrorAnswer{id, "the records database is not available"});
-            return false;
-        }
+        db_ = std::make_unique<DbSession>(context_.shared->pool, [this] { return context_.shutdown.Raised(); });
         stopAction_ = context_.shutdown.AddStopAction([db = db_.get()] { db->Cancel(); });
         account_ = LookUpAccount(*db_, user, request->password, error);
+        if (!account_ && !error.empty()) {
+            Log(Who(), "login of " + user + " not checked: " + error);
+            return RefuseWith(id, error.find("pool_wait_ms") != std::string::npos
+                                      ? error
+                                      : "the records database is not available");
+        }
         if (!account_) {
-            Log(Who(), "login of " + user + " refused" + (error.empty() ? "" : ": " + error));
-            if (error.empty()) {
-                const auto delay = admission_.LoginFailed(user, peer_);
-                if (!WaitUnlessStopped(context_.shutdown, delay)) return false;
-            }
+            Log(Who(), "login of " + user + " refused");
+            const auto delay = admission_.LoginFailed(user, peer_);
+            if (!WaitUnlessStopped(context_.shutdown, delay)) return false;
             return Refuse(id);
         }
         admission_.LoginSucceeded(user, peer_);

@@ -4,6 +4,7 @@
 
 #include "server/admission.h"
 #include "server/config.h"
+#include "server/db_session.h"
 #include "server/listener.h"
 #include "wire/traffic_cipher.h"
 
@@ -18,8 +19,11 @@ namespace velmora::server {
 
 // What every session of one server shares.
 struct SharedState {
-    explicit SharedState(const ServerConfig& config) : admission(config) {}
+    SharedState(const ServerConfig& config, const std::string& databasePassword)
+        : admission(config),
+          pool(config.database, databasePassword, config.statementTimeoutMs, config.poolSize, config.poolWaitMs) {}
     Admission admission;
+    DbPool pool;
 };
 
 struct ServerContext {
@@ -29,7 +33,7 @@ struct ServerContext {
     const wire::TrafficCipher* cipher = nullptr;
     ShutdownSignal& shutdown;
     dialect::TranslationCache& translations;
-    std::shared_ptr<SharedState> shared = std::make_shared<SharedState>(config);
+    std::shared_ptr<SharedState> shared = std::make_shared<SharedState>(config, databasePassword);
 };
 
 // Where a session stands; the limit that applies follows from it.

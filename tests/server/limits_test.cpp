@@ -376,8 +376,104 @@ TEST_F(OutputTest, AStopIsNotHeldByAClientThatNeverReadsNorByARunningStatement) 
     StopServer();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'stuck at stop'"), "0");
-    EXPECT_EQ(AdminScalar("select count(*) from pg_stat_activity where query like '%pg_sleep(600)%' and "
+    EXPECT_EQ(AdminScalar("select count(*) from pg_stat_activity where query like '%pg_sleep(600)%' and state = 'active' and "
                           "pid <> pg_backend_pid()"),
+              "0");
+}
+
+}  // namespace
+}  // namespace velmora::server::test
+
+namespace velmora::server::test {
+namespace {
+
+// ---- pooled database connections ---------------------------------------------
+
+class PoolTest : public ServerTest {
+protected:
+    int ServerBackends() {
+        return std::stoi(AdminScalar("select count(*) from pg_stat_activity where datname = current_database() "
+                                     "and application_name = 'velmora-server'"));
+    }
+};
+
+TEST_F(PoolTest, ThreeHundredSessionsShareTwentyConnections) {
+    config().poolSize = 20;
+    config().maxSessionsPerLogin = 300;
+    StartServer();
+    const DemoLogin student = Demo("student");
+    std::vector<std::unique_ptr<WireClient>> clients(300);
+    std::vector<std::string> errors(clients.size());
+    std::vector<std::thread> workers;
+    // Ten clients at a time log in, then all run a statement at once.
+    for (int w = 0; w < 10; ++w) {
+        workers.emplace_back([&, w] {
+            for (std::size_t i = static_cast<std::size_t>(w); i < clients.size(); i += 10) {
+                clients[i] = std::make_unique<WireClient>();
+                std::string error;
+                if (!clients[i]->Connect("127.0.0.1", port(), kScrambledKey, error, false)) {
+                    errors[i] = error;
+                    continue;
+                }
+                auto answer = clients[i]->Login("QV3STUD", "1,400", student.login, student.password);
+                if (!answer || !answer.value->accepted) errors[i] = "login: " + answer.error;
+            }
+        });
+    }
+    for (auto& t : workers) t.join();
+    workers.clear();
+    for (std::size_t i = 0; i < clients.size(); ++i) ASSERT_EQ(errors[i], "") << i;
+    std::vector<std::string> answers(clients.size());
+    for (int w = 0; w < 30; ++w) {
+        workers.emplace_back([&, w] {
+            for (std::size_t i = static_cast<std::size_t>(w); i < clients.size(); i += 30) {
+                auto rows = clients[i]->Open("select STID from STUDREG where STID='" + student.login + "'");
+                answers[i] = !rows ? "error: " + rows.error
+                                   : rows.value->rows.empty() ? "<no row>"
+                                                              : std::get<std::string>(*rows.value->rows[0][0]);
+            }
+        });
+    }
+    for (auto& t : workers) t.join();
+    for (std::size_t i = 0; i < clients.size(); ++i) EXPECT_EQ(answers[i], student.login) << i;
+    EXPECT_LE(ServerBackends(), 20);
+}
+
+TEST_F(PoolTest, AConnectionIsHeldOnlyWhileATransactionIsOpen) {
+    config().poolSize = 1;
+    config().poolWaitMs = 800;
+    StartServer();
+    auto publisher = LoginAs("publisher");
+    auto student = LoginAs("student");
+    // Reads outside a transaction take the one connection and give it back.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(publisher->Open("select 1 from DUAL"));
+        EXPECT_TRUE(student->Open("select 1 from DUAL"));
+    }
+    // An open transaction holds it: another session waits, and after
+    // pool_wait_ms gets an error naming the setting; its session goes on.
+    ASSERT_TRUE(publisher->Exec(PostSql("pooled")));
+    const auto start = Clock::now();
+    auto refused = student->Open("select 1 from DUAL");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error.find("pool_wait_ms"), std::string::npos) << refused.error;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800));
+    // Just under the wait: the connection comes back in time.
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        publisher->Exec("commit");
+    });
+    auto served = student->Open("select count(*) from DUAL");
+    committer.join();
+    EXPECT_TRUE(served) << served.error;
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'pooled'"), "1");
+    // The identity came with each transaction and went with it: the student
+    // still reads as himself on the connection the publisher used.
+    auto who = student->Open("select dt.session_login() from DUAL");
+    ASSERT_TRUE(who) << who.error;
+    EXPECT_EQ(std::get<std::string>(*who.value->rows[0][0]), Demo("student").login);
+    EXPECT_EQ(AdminScalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                          "application_name = 'velmora-server' and state like 'idle in transaction%'"),
               "0");
 }
 
