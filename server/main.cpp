@@ -7,7 +7,13 @@
 #include "server/session.h"
 #include "wire/traffic_cipher.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -32,6 +38,36 @@ std::string ReadSecretFile(const std::string& path, std::string& error) {
     std::getline(in, secret);
     while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' ')) secret.pop_back();
     return secret;
+}
+
+// Started as root, the server serves as its own system user: every file it
+// writes (users' folders, published pages) belongs to that user. Called
+// after the secrets and the log are open and the port is bound.
+bool DropRoot(const std::string& user, std::string& error) {
+    if (::geteuid() != 0) return true;
+    if (user.empty() || user == "root") {
+        error = "run_as_user must name a system user other than root when started as root";
+        return false;
+    }
+    errno = 0;
+    const passwd* pw = ::getpwnam(user.c_str());
+    if (!pw) {
+        error = "run_as_user: no system user '" + user + "' (create it, e.g. useradd --system " + user + ")";
+        return false;
+    }
+    if (pw->pw_uid == 0) {
+        error = "run_as_user: '" + user + "' is root";
+        return false;
+    }
+    if (::initgroups(pw->pw_name, pw->pw_gid) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
+        error = "cannot become " + user + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::setuid(0) == 0) {
+        error = "could not give up root";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,6 +133,11 @@ int main(int argc, char** argv) {
         std::cerr << "velmora-server: " << error << "\n";
         return 1;
     }
+    if (!DropRoot(config.runAsUser, error)) {
+        std::cerr << "velmora-server: " << error << "\n";
+        return 2;
+    }
+    ::umask(027);
     Log("server", "listening on " + config.listenAddress + ":" + std::to_string(listener.BoundPort()) +
                       (cipher ? " (enciphered)" : ""));
 
