@@ -40,7 +40,7 @@ struct ServerConfig {
     int loginTimeoutMs = 10000;
     int sendTimeoutMs = 30000;
     int maxSessions = 1000;
-    int maxPreloginConnections = 64;
+    int maxPreloginConnections = 256;
     int maxSessionsPerLogin = 4;
     int failedLoginDelayMs = 250;
     int failedLoginMaxDelayMs = 4000;

@@ -257,19 +257,16 @@ public:
     }
 
     void Run() {
-        const auto ticket = admission_.EnterPrelogin(connection_.fd());
+        ticket_ = admission_.EnterPrelogin(connection_.fd());
+        waiting_ = true;
         bool loggedIn = false;
         try {
             loggedIn = Login();
         } catch (...) {
-            admission_.LeavePrelogin(ticket);
+            LeaveWaiting();
             throw;
         }
-        if (admission_.LeavePrelogin(ticket) && !loggedIn) {
-            FireLimit("max_prelogin_connections", "pushed out by newer connections before its login");
-            connection_.SendLast(wire::Close{"too many connections are waiting to log in "
-                                             "(max_prelogin_connections); try again"});
-        }
+        if (LeaveWaiting() && !loggedIn) PushedOut();
         if (!loggedIn) return;
         Serve();
         if (db_ && db_->InTransaction()) {
@@ -280,6 +277,19 @@ public:
     }
 
 private:
+    // Leaves the connections waiting to log in; true when it was pushed out.
+    bool LeaveWaiting() {
+        if (!waiting_) return false;
+        waiting_ = false;
+        return admission_.LeavePrelogin(ticket_);
+    }
+
+    void PushedOut() {
+        FireLimit("max_prelogin_connections", "pushed out by newer connections before its login");
+        connection_.SendLast(wire::Close{"too many connections are waiting to log in "
+                                         "(max_prelogin_connections); try again"});
+    }
+
     std::string Who() const { return (login_.empty() ? std::string("-") : login_) + "@" + peer_; }
 
     void Enter(SessionState state) {
@@ -368,6 +378,11 @@ private:
         }
         if (status != ReadStatus::kMessage) {
             if (status == ReadStatus::kBadInput) Log(Who(), "connection closed: " + reason);
+            return false;
+        }
+        // A login that has arrived is no longer an idle connection to push out.
+        if (LeaveWaiting()) {
+            PushedOut();
             return false;
         }
         auto* request = std::get_if<wire::LoginRequest>(&message);
@@ -562,6 +577,8 @@ private:
     std::unique_ptr<UserFolders> folders_;
     std::string login_;
     bool admitted_ = false;
+    Admission::Ticket ticket_{};
+    bool waiting_ = false;
 
     SessionState state_ = SessionState::kAwaitingLogin;
     Clock::time_point connectedAt_;
