@@ -252,6 +252,19 @@ TEST_F(AdmissionTest, SessionsPerLogin) {
     EXPECT_TRUE(admitted);
 }
 
+TEST_F(AdmissionTest, SessionsInAll) {
+    config().maxSessions = 2;
+    StartServer();
+    auto first = LoginAs("student");
+    auto second = LoginAs("teacher");  // just at the cap
+    auto third = Connect();
+    auto refused = third->Login("QV3STUD", "1,400", Demo("publisher").login, Demo("publisher").password);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error.find("max_sessions"), std::string::npos) << refused.error;
+    EXPECT_TRUE(first->Open("select 1 from DUAL"));
+    EXPECT_TRUE(second->Open("select 1 from DUAL"));
+}
+
 TEST_F(AdmissionTest, FailedLoginsAreSlowedDownThenLockedOut) {
     config().failedLoginDelayMs = 100;
     config().failedLoginMaxDelayMs = 400;
@@ -355,6 +368,29 @@ TEST_F(OutputTest, AClientThatNeverReadsLosesItsSessionAndLocksAfterTheSendLimit
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'never read'"), "0");
     // Others are served meanwhile and after.
     EXPECT_TRUE(LoginAs("student")->Open("select 1 from DUAL"));
+}
+
+TEST_F(OutputTest, AClientThatReadsLateButWithinTheSendLimitIsServed) {
+    config().sendTimeoutMs = 3000;
+    StartServer();
+    auto client = LoginAs("publisher");
+    ASSERT_TRUE(client->Exec(PostSql("read late")));
+    std::string requests;
+    for (wire::RequestId id = 100; id < 120; ++id)
+        requests += wire::EncodeMessageFrame(
+            wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
+    ASSERT_TRUE(client->SendRaw(requests));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    int answers = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::string error;
+        auto message = client->ReadMessage(5000, error);
+        ASSERT_TRUE(message) << i << ": " << error;
+        answers += std::holds_alternative<wire::OpenAnswer>(*message);
+    }
+    EXPECT_EQ(answers, 20);
+    ASSERT_TRUE(client->Exec("commit"));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'read late'"), "1");
 }
 
 TEST_F(OutputTest, AStopIsNotHeldByAClientThatNeverReadsNorByARunningStatement) {
