@@ -146,26 +146,48 @@ void Listener::Serve(const SessionHandler& handler) {
             ++activeSessions_;
         }
         try {
-            std::thread([this, fd, address, &handler] {
+            std::lock_guard lock(mutex_);
+            const std::uint64_t id = ++nextThread_;
+            threads_.emplace(id, std::thread([this, id, fd, address, &handler] {
                 handler(fd, address);
-                std::lock_guard lock(mutex_);
+                std::lock_guard done(mutex_);
                 --activeSessions_;
+                finished_.push_back(id);
                 sessionsDone_.notify_all();
-            }).detach();
+            }));
         } catch (const std::exception& e) {
             Log("listener", "cannot start a session for " + address + ": " + e.what());
             RefuseConnection(fd, "the server cannot take a session now; try again later", cipher_);
             std::lock_guard lock(mutex_);
             --activeSessions_;
         }
+        JoinFinished();
     }
     ::close(listenFd_);
     listenFd_ = -1;
     // Statements still running in the database are cancelled, so that their
     // sessions can roll back and end.
     shutdown_.RunStopActions();
-    std::unique_lock lock(mutex_);
-    sessionsDone_.wait(lock, [this] { return activeSessions_ == 0; });
+    {
+        std::unique_lock lock(mutex_);
+        sessionsDone_.wait(lock, [this] { return activeSessions_ == 0; });
+    }
+    JoinFinished();
+}
+
+void Listener::JoinFinished() {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::uint64_t id : finished_) {
+            auto it = threads_.find(id);
+            if (it == threads_.end()) continue;
+            done.push_back(std::move(it->second));
+            threads_.erase(it);
+        }
+        finished_.clear();
+    }
+    for (auto& t : done) t.join();
 }
 
 }  // namespace velmora::server

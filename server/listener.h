@@ -4,11 +4,14 @@
 // end; sessions roll back what they had open and close.
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace velmora::wire {
 class TrafficCipher;
@@ -73,6 +76,12 @@ private:
     std::mutex mutex_;
     std::condition_variable sessionsDone_;
     int activeSessions_ = 0;
+    // Session threads are joined (finished ones as new ones come, the rest
+    // at the end), so none outlives Serve().
+    void JoinFinished();
+    std::map<std::uint64_t, std::thread> threads_;
+    std::vector<std::uint64_t> finished_;
+    std::uint64_t nextThread_ = 0;
 };
 
 }  // namespace velmora::server

@@ -142,7 +142,7 @@ TEST_F(DaemonTest, StartedAsRootItServesAndWritesFilesAsItsOwnUser) {
     EXPECT_EQ(st.st_uid, uid);
     client.Disconnect();
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid, 20), 0);
+    EXPECT_EQ(WaitExit(pid, 20), 0) << ReadAll(foldersRoot().parent_path() / "stderr.txt") << ReadAll(log);
 }
 
 }  // namespace
