@@ -131,6 +131,7 @@ public:
     }
 
     const wire::TrafficCipher* cipher() const { return cipher_; }
+    bool FrameTooLarge() const { return decoder_.failed() && decoder_.error().code == wire::WireErrorCode::kFrameTooLarge; }
 
 private:
     bool NextDecoded(wire::Message& out, std::string& reason) {
@@ -487,6 +488,11 @@ private:
                     connection_.SendLast(wire::Close{"server shutting down"});
                     return;
                 case ReadStatus::kBadInput:
+                    if (connection_.FrameTooLarge()) {
+                        FireLimit("max_frame_bytes", reason);
+                        connection_.SendLast(wire::Close{"frame too large (max_frame_bytes)"});
+                        return;
+                    }
                     Log(Who(), "connection closed: " + reason);
                     return;
                 case ReadStatus::kClosed:
@@ -506,6 +512,14 @@ private:
         }
     }
 
+    // A refusal of the database's statement time limit names the setting.
+    void LogRefusal(const std::string& error) {
+        if (error.find("statement timeout") != std::string::npos)
+            FireLimit("statement_timeout_ms", "statement cancelled: " + error);
+        else
+            Log(Who(), "statement refused: " + error);
+    }
+
     // Answers one request; false ends the session.
     bool Handle(wire::Message& message) {
         const std::size_t cap = context_.config.maxAnswerBytes;
@@ -516,7 +530,7 @@ private:
                     FireLimit("max_answer_bytes", "rows of an open request refused");
                     return Send(wire::ErrorAnswer{open->request_id, TooLargeText(answer.answerBytes)});
                 }
-                Log(Who(), "statement refused: " + answer.error);
+                LogRefusal(answer.error);
                 return Send(wire::ErrorAnswer{open->request_id, answer.error});
             }
             return Send(wire::OpenAnswer{open->request_id, std::move(answer.result)});
@@ -524,7 +538,7 @@ private:
         if (auto* exec = std::get_if<wire::ExecRequest>(&message)) {
             StatementAnswer answer = RunExec(*db_, context_.translations, login_, exec->sql, exec->params);
             if (!answer.ok) {
-                Log(Who(), "statement refused: " + answer.error);
+                LogRefusal(answer.error);
                 return Send(wire::ErrorAnswer{exec->request_id, answer.error});
             }
             return Send(wire::ExecAnswer{exec->request_id, answer.text});

@@ -229,6 +229,30 @@ TEST_F(AdmissionTest, FrameSizeBeforeLogin) {
     EXPECT_TRUE(rows) << rows.error;
 }
 
+TEST_F(AdmissionTest, FrameSizeAfterLogin) {
+    config().maxFrameBytes = 64 * 1024;
+    config().maxAnswerBytes = 32 * 1024;
+    StartServer();
+    for (const std::size_t payload : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+        auto client = LoginAs("student");
+        wire::OpenRequest open{7, "select 1 from DUAL", {{"PAD", wire::Cell(wire::Value(std::string()))}}};
+        const std::size_t base = wire::EncodeMessage(open).size();
+        open.params[0].value = wire::Cell(wire::Value(std::string(payload - base, 'p')));
+        ASSERT_EQ(wire::EncodeMessage(open).size(), payload);
+        client->SendRaw(wire::EncodeMessageFrame(open));
+        std::string error;
+        auto message = client->ReadMessage(5000, error);
+        ASSERT_TRUE(message) << payload << ": " << error;
+        if (payload == 64 * 1024) {
+            EXPECT_TRUE(std::holds_alternative<wire::OpenAnswer>(*message)) << payload;
+        } else {
+            auto* close = std::get_if<wire::Close>(&*message);
+            ASSERT_TRUE(close) << payload;
+            EXPECT_NE(close->reason.find("max_frame_bytes"), std::string::npos) << close->reason;
+        }
+    }
+}
+
 TEST_F(AdmissionTest, SessionsPerLogin) {
     config().maxSessionsPerLogin = 2;
     StartServer();
