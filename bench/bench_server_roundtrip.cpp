@@ -276,6 +276,35 @@ int main(int argc, char** argv) {
         PQclear(r);
     }
 
+    // What the server's per-transaction identity costs on the database
+    // side: the same prepared statement, pipelined behind the identity
+    // statement the server sends, as the gateway (no session role).
+    PGconn* identityConn = PQconnectdb(installation->Conninfo().c_str());
+    PQclear(PQexec(identityConn, "SET DateStyle = 'ISO, DMY'; SET search_path = dt, public"));
+    PQclear(PQprepare(identityConn, "identity",
+                      "SELECT set_config('velmora.login', $1, true), set_config('velmora.address', $2, true), "
+                      "set_config('role', $3, true)",
+                      3, nullptr));
+    PQclear(PQprepare(identityConn, "one_row", translated.c_str(), 0, nullptr));
+    const std::string address = "127.0.0.1", role = "velmora_student";
+    auto withIdentity = [&] {
+        const char* values[] = {login.c_str(), address.c_str(), role.c_str()};
+        if (!PQenterPipelineMode(identityConn)) return false;
+        PQsendQueryPrepared(identityConn, "identity", 3, values, nullptr, nullptr, 0);
+        PQsendQueryPrepared(identityConn, "one_row", 0, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(identityConn);
+        bool ok = true;
+        for (int i = 0; i < 2; ++i) {
+            PGresult* r = PQgetResult(identityConn);
+            if (i == 1) ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            PQclear(r);
+            while (PGresult* more = PQgetResult(identityConn)) PQclear(more);
+        }
+        PQclear(PQgetResult(identityConn));  // the sync
+        PQexitPipelineMode(identityConn);
+        return ok;
+    };
+
     // The new-text case: a different constant each call, so neither side
     // can reuse a translation or a prepared statement.
     int fresh = 0;
@@ -301,6 +330,7 @@ int main(int argc, char** argv) {
     paths.push_back({"pgbouncer prepared", [&] {
                          return OneRow(PQexecPrepared(pooled, "one_row", 0, nullptr, nullptr, nullptr, 0));
                      }, {}});
+    paths.push_back({"libpq + identity", withIdentity, {}});
     paths.push_back({"server new text", [&] {
                          auto rows = client.Open(newText(false));
                          return rows && rows.value->rows.size() == 1;
@@ -333,6 +363,7 @@ int main(int argc, char** argv) {
     }
     PQfinish(direct);
     PQfinish(pooled);
+    PQfinish(identityConn);
     client.Disconnect();
 
     std::printf("one-row select, %d interleaved rounds on loopback (microseconds); server on enciphered port %d\n",
@@ -345,6 +376,8 @@ int main(int argc, char** argv) {
     std::printf("  ratio server / libpq prepared      %.2fx (median)\n", f[0].median / f[1].median);
     std::printf("  ratio server / pgbouncer prepared  %.2fx (median)\n", f[0].median / f[2].median);
     std::printf("  ratio pgbouncer / libpq prepared   %.2fx (median)\n", f[2].median / f[1].median);
-    std::printf("  ratio server / libpq, new text     %.2fx (median)\n", f[3].median / f[4].median);
+    std::printf("  ratio libpq + identity / libpq     %.2fx (median)\n", f[3].median / f[1].median);
+    std::printf("  ratio server / libpq + identity    %.2fx (median)\n", f[0].median / f[3].median);
+    std::printf("  ratio server / libpq, new text     %.2fx (median)\n", f[4].median / f[5].median);
     return 0;
 }
