@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
     }
     velmora::bench::DaemonServer server(
         *installation, velmora::bench::FreeLoopbackPort(),
-        {"pool_size=" + std::to_string(poolSize), "max_sessions=" + std::to_string(students.size() + 16)});
+        {"pool_size=" + std::to_string(poolSize), "max_sessions=" + std::to_string(students.size() + 16),
+         "max_prelogin_connections=" + std::to_string(students.size() + 16)});
     if (!server.Start("", error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
