@@ -73,7 +73,7 @@ StatementResult ReadResult(const PGresult* r) {
     StatementResult out;
     if (!r) return ErrorResult("no answer from the database");
     const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
         std::string text = primary ? primary : TrimMessage(PQresultErrorMessage(r));
@@ -83,20 +83,33 @@ StatementResult ReadResult(const PGresult* r) {
     out.ok = true;
     out.commandTag = PQcmdStatus(const_cast<PGresult*>(r));
     const int nf = PQnfields(r);
-    const int nt = PQntuples(r);
     out.columns.reserve(static_cast<std::size_t>(nf));
     for (int i = 0; i < nf; ++i) out.columns.push_back(DescribeColumn(r, i));
-    out.rows.reserve(static_cast<std::size_t>(nt));
+    out.bytes = AppendRows(r, out);
+    return out;
+}
+
+std::size_t AppendRows(const PGresult* r, StatementResult& out) {
+    const int nf = PQnfields(r);
+    const int nt = PQntuples(r);
+    std::size_t bytes = 0;
+    out.rows.reserve(out.rows.size() + static_cast<std::size_t>(nt));
     for (int row = 0; row < nt; ++row) {
         std::vector<ResultValue> values;
         values.reserve(static_cast<std::size_t>(nf));
         for (int col = 0; col < nf; ++col) {
-            if (PQgetisnull(r, row, col)) values.emplace_back(std::nullopt);
-            else values.emplace_back(std::string(PQgetvalue(r, row, col), static_cast<std::size_t>(PQgetlength(r, row, col))));
+            bytes += 5;
+            if (PQgetisnull(r, row, col)) {
+                values.emplace_back(std::nullopt);
+            } else {
+                const auto length = static_cast<std::size_t>(PQgetlength(r, row, col));
+                bytes += length;
+                values.emplace_back(std::string(PQgetvalue(r, row, col), length));
+            }
         }
         out.rows.push_back(std::move(values));
     }
-    return out;
+    return bytes;
 }
 
 namespace {
@@ -224,7 +237,8 @@ void DbPool::Release(std::unique_ptr<PooledConnection> connection) {
     returned_.notify_one();
 }
 
-DbSession::DbSession(DbPool& pool, std::function<bool()> stopping) : pool_(pool), stopping_(std::move(stopping)) {}
+DbSession::DbSession(DbPool& pool, std::function<bool()> stopping, std::size_t answerCap)
+    : pool_(pool), stopping_(std::move(stopping)), answerCap_(answerCap) {}
 
 DbSession::~DbSession() {
     if (lease_ && inTransaction_ && ConnectionOk()) Simple("ROLLBACK");
@@ -361,12 +375,36 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
         for (std::size_t i = 0; i < commands.size(); ++i) {
             StatementResult current = ErrorResult("statement not run");
             bool first = true;
+            // The client's rows come one by one, so that an answer over the
+            // cap is dropped as it arrives rather than held whole.
+            const bool capped = i == wanted && answerCap_ != SIZE_MAX && PQsetSingleRowMode(conn_) == 1;
             while (ResultHandle r{PQgetResult(conn_)}) {
+                const ExecStatusType status = PQresultStatus(r.get());
                 if (first) {
-                    if (PQresultStatus(r.get()) == PGRES_PIPELINE_ABORTED) current = ErrorResult("statement not run");
+                    if (status == PGRES_PIPELINE_ABORTED) current = ErrorResult("statement not run");
                     else current = ReadResult(r.get());
                     first = false;
+                } else if (capped && status == PGRES_SINGLE_TUPLE) {
+                    if (!current.tooLarge) {
+                        current.bytes += AppendRows(r.get(), current);
+                    } else {
+                        for (int col = 0; col < PQnfields(r.get()); ++col)
+                            current.bytes += 5 + static_cast<std::size_t>(PQgetlength(r.get(), 0, col));
+                    }
+                } else if (capped && status == PGRES_TUPLES_OK) {
+                    current.commandTag = PQcmdStatus(r.get());
+                } else if (capped && current.ok) {
+                    current = ReadResult(r.get());  // an error after some rows
                 }
+                if (capped && current.ok && !current.tooLarge && current.bytes > answerCap_) {
+                    current.tooLarge = true;
+                    current.rows.clear();
+                    current.rows.shrink_to_fit();
+                }
+            }
+            if (current.tooLarge && current.ok) {
+                current.ok = false;
+                current.error = "the answer is larger than the server's answer limit";
             }
             if (!failed && !current.ok && PQstatus(conn_) == CONNECTION_OK) {
                 answer = current;
@@ -435,7 +473,10 @@ StatementResult DbSession::Run(const std::string& sql, const std::vector<ResultV
     } else {
         static const std::string savepoint = "SAVEPOINT velmora_stmt", release = "RELEASE SAVEPOINT velmora_stmt";
         r = Pipeline({{savepoint}, {sql, &params}, {release}}, 1);
-        if (!r.ok && ConnectionOk()) Simple("ROLLBACK TO SAVEPOINT velmora_stmt; RELEASE SAVEPOINT velmora_stmt");
+        // An answer over the cap ran to its end (and its savepoint was
+        // released); only a failure in the database is undone.
+        if (!r.ok && !r.tooLarge && ConnectionOk())
+            Simple("ROLLBACK TO SAVEPOINT velmora_stmt; RELEASE SAVEPOINT velmora_stmt");
     }
     AfterStatement();
     return r;

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ struct StatementResult {
     std::vector<ResultColumn> columns;
     std::vector<std::vector<ResultValue>> rows;
     std::string commandTag;  // "INSERT 0 1", "UPDATE 3", ...
+    bool tooLarge = false;   // rows beyond the answer cap: none are kept
+    std::size_t bytes = 0;   // what the rows read took, roughly
 };
 
 struct SessionIdentity {
@@ -101,7 +104,9 @@ private:
 class DbSession {
 public:
     // stopping: whether the server stops (ends a wait for a connection).
-    DbSession(DbPool& pool, std::function<bool()> stopping);
+    // answerCap: rows of a client statement are read one by one and dropped
+    // once they take more than this, so a huge select cannot grow memory.
+    DbSession(DbPool& pool, std::function<bool()> stopping, std::size_t answerCap = SIZE_MAX);
     // An open transaction is rolled back and the connection goes back.
     ~DbSession();
     DbSession(const DbSession&) = delete;
@@ -164,6 +169,7 @@ private:
 
     DbPool& pool_;
     std::function<bool()> stopping_;
+    std::size_t answerCap_;
     std::mutex leaseMutex_;  // Cancel() reads lease_ from another thread
     std::unique_ptr<PooledConnection> lease_;
     PGconn* conn_ = nullptr;  // lease_'s, while one is held
@@ -180,5 +186,7 @@ private:
 
 // Reads one PGresult into a StatementResult (columns, types, rows).
 StatementResult ReadResult(const PGresult* result);
+// Adds the rows of a result (one row in single-row mode); answers their bytes.
+std::size_t AppendRows(const PGresult* result, StatementResult& out);
 
 }  // namespace velmora::server

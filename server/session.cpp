@@ -419,7 +419,8 @@ private:
             if (!WaitUnlessStopped(context_.shutdown, verdict.wait)) return false;
         }
         std::string error;
-        db_ = std::make_unique<DbSession>(context_.shared->pool, [this] { return context_.shutdown.Raised(); });
+        db_ = std::make_unique<DbSession>(context_.shared->pool, [this] { return context_.shutdown.Raised(); },
+                                          cfg.maxAnswerBytes);
         stopAction_ = context_.shutdown.AddStopAction([db = db_.get()] { db->Cancel(); });
         account_ = LookUpAccount(*db_, user, request->password, error);
         if (!account_ && !error.empty()) {

@@ -307,6 +307,12 @@ StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, 
     std::string error;
     if (!BindValues(translated->bindNames, params, values, error)) return Refused(error);
     StatementResult r = db.Run(translated->sql, values, false);
+    if (!r.ok && r.tooLarge) {
+        StatementAnswer a = Refused(r.error);
+        a.tooLarge = true;
+        a.answerBytes = r.bytes;
+        return a;
+    }
     if (!r.ok) return Refused(r.error);
     if (const std::size_t bytes = AnswerSize(r); bytes > maxAnswerBytes) {
         StatementAnswer a = Refused("answer too large");

@@ -375,6 +375,26 @@ TEST_F(OutputTest, AnswersAboveTheCapAreRefusedAndTheSessionGoesOn) {
         ASSERT_TRUE(client->Connected());
     }
     EXPECT_TRUE(client->Open("select 1 from DUAL"));
+    // Many small rows count the same, inside a transaction too.
+    auto publisher = LoginAs("publisher");
+    ASSERT_TRUE(publisher->Exec(PostSql("inside a transaction")));
+    struct Rows {
+        int count;
+        bool served;
+    };
+    for (const Rows c : {Rows{500, true}, Rows{5000, false}}) {
+        auto rows = publisher->Open("select RPAD('r', 40, 'w') as T from DUAL, generate_series(1, " +
+                                    std::to_string(c.count) + ")");
+        EXPECT_EQ(static_cast<bool>(rows), c.served) << c.count << ": " << rows.error;
+        if (rows) {
+            EXPECT_EQ(rows.value->rows.size(), static_cast<std::size_t>(c.count));
+        } else {
+            EXPECT_NE(rows.error.find("max_answer_bytes"), std::string::npos) << rows.error;
+        }
+    }
+    EXPECT_TRUE(publisher->Open("select 1 from DUAL"));
+    EXPECT_TRUE(publisher->Exec("commit"));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'inside a transaction'"), "1");
 }
 
 TEST_F(OutputTest, AClientThatNeverReadsLosesItsSessionAndLocksAfterTheSendLimit) {
