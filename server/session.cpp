@@ -483,7 +483,7 @@ private:
                         continue;
                     }
                     FireLimit(wait.setting, "idle session closed");
-                    connection_.SendLast(wire::Close{"idle session closed"});
+                    connection_.SendLast(wire::Close{"idle session closed (idle_session_seconds)"});
                     return;
                 case ReadStatus::kShutdown:
                     connection_.SendLast(wire::Close{"server shutting down"});

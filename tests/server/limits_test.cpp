@@ -321,6 +321,27 @@ TEST_F(AdmissionTest, FailedLoginsAreSlowedDownThenLockedOut) {
     EXPECT_NE(other.find("too many failed logins"), std::string::npos) << other;
 }
 
+TEST_F(AdmissionTest, ALockOutEndsAfterItsTime) {
+    config().failedLoginDelayMs = 0;
+    config().failedLoginMaxDelayMs = 0;
+    config().failedLoginLockoutAfter = 2;
+    config().failedLoginLockoutSeconds = 1;
+    StartServer();
+    const DemoLogin student = Demo("student");
+    auto attempt = [&](const std::string& password) {
+        auto client = Connect();
+        auto answer = client->Login("QV3STUD", "1,400", student.login, password);
+        if (!answer) return "error: " + answer.error;
+        return std::string(answer.value->accepted ? "accepted" : answer.value->text);
+    };
+    EXPECT_EQ(attempt("wrong"), "not verified");
+    EXPECT_EQ(attempt("wrong"), "not verified");
+    // Just inside the lock-out, then just after it.
+    EXPECT_NE(attempt(student.password).find("too many failed logins"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_EQ(attempt(student.password), "accepted");
+}
+
 TEST_F(AdmissionTest, ControlCharactersInUserOrPasswordAreRefused) {
     StartServer();
     const DemoLogin student = Demo("student");
@@ -340,6 +361,32 @@ TEST_F(AdmissionTest, ControlCharactersInUserOrPasswordAreRefused) {
         EXPECT_NE(answer.error.find("control character"), std::string::npos) << answer.error;
     }
     EXPECT_TRUE(LoginAs(student)->Open("select 1 from DUAL"));
+}
+
+// ---- idle limits ---------------------------------------------------------------
+
+class IdleTest : public ServerTest {};
+
+TEST_F(IdleTest, IdleSessionAndIdleTransaction) {
+    config().idleSessionSeconds = 1;
+    config().idleTransactionSeconds = 1;
+    StartServer();
+    // Just under: both are kept.
+    auto client = LoginAs("publisher");
+    ASSERT_TRUE(client->Exec(PostSql("kept")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(client->Exec("commit"));
+    EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'kept'"), "1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(client->Open("select 1 from DUAL"));
+    // Just over: the session is closed with a reason naming the setting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    std::string error;
+    auto message = client->ReadMessage(2000, error);
+    ASSERT_TRUE(message) << error;
+    auto* close = std::get_if<wire::Close>(&*message);
+    ASSERT_TRUE(close);
+    EXPECT_NE(close->reason.find("idle_session_seconds"), std::string::npos) << close->reason;
 }
 
 // ---- bounded output ----------------------------------------------------------
