@@ -303,11 +303,14 @@ private:
 
     // Every limit that fires goes through here: the line names the setting.
     void FireLimit(std::string_view setting, const std::string& what) {
-        LogLimit(Who(), setting, what + " (state " + SessionStateName(state_) + ", " +
-                                     std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                        Clock::now() - stateSince_)
-                                                        .count()) +
-                                     " ms in it)");
+        const auto ms = [](Clock::duration d) {
+            return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        };
+        const auto now = Clock::now();
+        std::string where = " (state " + std::string(SessionStateName(state_)) + ", " + ms(now - stateSince_) +
+                            " ms in it";
+        if (transactionSince_) where += ", transaction open " + ms(now - *transactionSince_) + " ms";
+        LogLimit(Who(), setting, what + where + ")");
     }
 
     // The wait for the next request and the setting that bounds it.
