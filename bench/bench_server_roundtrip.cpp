@@ -82,49 +82,6 @@ bool PortFree(int port) {
     return free;
 }
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-// A child program, stopped (SIGTERM, then SIGKILL) when this goes.
-class Child {
-public:
-    bool Start(std::vector<std::string> args, const std::string& errFile) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const bool ok = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        return ok;
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // A libpq connection as the gateway, then with the student's role and
 // identity for the whole session (what the server sets per transaction).
 PGconn* ConnectAs(const std::string& conninfo, const std::string& login, std::string& error) {
@@ -169,15 +126,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no demo student in %s/demo-logins.csv\n", dir.c_str());
         return 2;
     }
-    const char* serverBin = std::getenv("VELMORA_SERVER_BIN");
     const char* bouncerBin = std::getenv("PGBOUNCER_BIN");
-    const std::string server = serverBin ? serverBin : VELMORA_SERVER_BIN;
     const std::string bouncer = bouncerBin ? bouncerBin : "/usr/sbin/pgbouncer";
 
     // A work folder the unprivileged children may read.
     const std::filesystem::path work =
         std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(work / "folders");
+    std::filesystem::create_directories(work);
     ::chmod(work.c_str(), 0755);
     const passwd* nobody = ::getpwnam("nobody");
     const bool root = ::geteuid() == 0;
@@ -197,18 +152,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no free enciphered port (7771..7779)\n");
         return 1;
     }
-    Child serverProcess;
-    if (!serverProcess.Start({server, "--port", std::to_string(serverPort), "--database", installation->Conninfo(),
-                              "--set", std::string("cipher_key=") + kScrambledKey, "--set",
-                              "folders_root=" + (work / "folders").string(), "--set", "run_as_user=nobody",
-                              "--set", "log_file=" + (work / "server.log").string()},
-                             (work / "server.out").string())) {
-        std::fprintf(stderr, "cannot start %s\n", server.c_str());
+    velmora::bench::DaemonServer serverProcess(*installation, serverPort, {});
+    if (!serverProcess.Start(kScrambledKey, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
 
     // PgBouncer, session pooling, on a free port.
-    const int bouncerPort = FreePort();
+    const int bouncerPort = velmora::bench::FreeLoopbackPort();
     {
         std::ofstream users(work / "userlist.txt");
         users << "\"velmora_gateway\" \"" << installation->gatewayPassword << "\"\n";
@@ -227,7 +178,7 @@ int main(int argc, char** argv) {
             [[maybe_unused]] int rc = ::chown((work / f).c_str(), nobody->pw_uid, nobody->pw_gid);
         [[maybe_unused]] int rc = ::chown(work.c_str(), nobody->pw_uid, nobody->pw_gid);
     }
-    Child bouncerProcess;
+    velmora::bench::ChildProcess bouncerProcess;
     std::vector<std::string> bouncerArgs = {bouncer};
     if (root) bouncerArgs.insert(bouncerArgs.end(), {"-u", "nobody"});
     bouncerArgs.push_back((work / "pgbouncer.ini").string());

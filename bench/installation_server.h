@@ -180,8 +180,14 @@ public:
         work_ = std::filesystem::temp_directory_path() / ("velmora-daemon-" + std::to_string(::getpid()) + "-" +
                                                           std::to_string(port_));
         std::filesystem::create_directories(work_ / "folders");
-        std::vector<std::string> args = {server, "--port", std::to_string(port_), "--database",
-                                         installation_.Conninfo(), "--set", "cipher_key=" + scrambledKey,
+        // The password stays in its file (read before the server drops
+        // root), not on a command line anyone may list.
+        const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(installation_.cluster.port) +
+                                     " user=velmora_gateway dbname=" + installation_.cluster.database;
+        std::vector<std::string> args = {server, "--port", std::to_string(port_), "--database", conninfo,
+                                         "--set", "database_password_file=" + installation_.cluster.dir +
+                                                      "/gateway.pass",
+                                         "--set", "cipher_key=" + scrambledKey,
                                          "--set", "folders_root=" + (work_ / "folders").string(), "--set",
                                          "run_as_user=nobody", "--set", "log_file=" + (work_ / "server.log").string()};
         for (const auto& s : settings_) args.insert(args.end(), {"--set", s});
