@@ -289,6 +289,21 @@ TEST_F(AdmissionTest, SessionsInAll) {
     EXPECT_TRUE(second->Open("select 1 from DUAL"));
 }
 
+TEST_F(AdmissionTest, ConnectionsBeyondEverySlotGetAClose) {
+    // The listener serves max_sessions + max_prelogin_connections at once.
+    config().maxSessions = 1;
+    config().maxPreloginConnections = 1;
+    StartServer();
+    auto in = LoginAs("student");
+    auto waiting = Connect();  // just under: served, nothing arrives
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(CloseReason(*waiting, 300), "");
+    auto over = Connect();  // just over
+    const std::string reason = CloseReason(*over, 3000);
+    EXPECT_NE(reason.find("max_sessions"), std::string::npos) << reason;
+    EXPECT_TRUE(in->Open("select 1 from DUAL"));
+}
+
 TEST_F(AdmissionTest, FailedLoginsAreSlowedDownThenLockedOut) {
     config().failedLoginDelayMs = 100;
     config().failedLoginMaxDelayMs = 400;
