@@ -87,12 +87,13 @@ CREATE FUNCTION dt.release_group_place(p_classd bigint) RETURNS void
   AS $$ UPDATE dt.clgrp_place SET classd_id = NULL WHERE classd_id = p_classd $$;
 
 -- Every existing group with a capacity gets its places.
-SELECT dt.sync_group_places(g.id) FROM dt.clgrp g WHERE g.cap1 > 0;
+DO $$ BEGIN PERFORM dt.sync_group_places(g.id) FROM dt.clgrp g WHERE g.cap1 > 0; END $$;
 
 -- A declaration entering a group takes a place (after the group is chosen
--- by classd_before). A student's new declaration tries the other open
--- groups, most room first, and stays without a group when all are full;
--- any other move into a full group is refused.
+-- by classd_before, which reads the counts as committed). A new declaration
+-- whose group is full tries the other open groups, most room first, and
+-- stays without a group when all are full; a move into a full group is
+-- refused.
 CREATE FUNCTION dt.tg_classd_place() RETURNS trigger
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$
@@ -108,7 +109,7 @@ BEGIN
   IF NEW.grpid IS NULL OR dt.claim_group_place(NEW.grpid, NEW.id) THEN
     RETURN NEW;
   END IF;
-  IF TG_OP = 'INSERT' AND current_setting('role') = 'velmora_student' THEN
+  IF TG_OP = 'INSERT' THEN
     FOR g IN SELECT x.id, x.grp FROM dt.clgrp x
               WHERE x.clid = NEW.clid AND x.actv1 = '1' AND x.id <> NEW.grpid
               ORDER BY (x.cap1 <= 0) DESC,
@@ -251,3 +252,10 @@ $$;
 
 RESET ROLE;
 REVOKE ALL ON dt.clgrp_place FROM PUBLIC;
+
+-- A save inserts one row per statement: its eligibility check computes that
+-- one row directly instead of keeping the facts of every course.
+DROP POLICY student_insert ON dt.classd;
+CREATE POLICY student_insert ON dt.classd FOR INSERT TO velmora_student
+  WITH CHECK (stid = dt.session_login() AND dt.student_may_change(streg)
+              AND dt.candhl_direct(stid, prgid) >= 1);
