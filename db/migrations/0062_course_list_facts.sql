@@ -76,18 +76,17 @@ CREATE FUNCTION dt.course_facts_key(p_stid text) RETURNS text
 -- (class of the current period -> grade), velmora.cl_decl (class -> TELIKO
 -- and MEDID;GRP;TELIKO of each of his declarations). Entries are
 -- chr(1) key chr(2) value; NULL when a map cannot be kept.
-CREATE FUNCTION dt.course_facts_fill(p_stid text) RETURNS void
-  LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+-- Its statements keep one plan per session (no planning at each call).
+CREATE FUNCTION dt.course_facts_fill(p_stid text) RETURNS boolean
+  LANGUAGE plpgsql STABLE SECURITY DEFINER
+  SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan
   AS $$
 DECLARE
-  s            dt.stud%ROWTYPE;
-  d            dt.dept%ROWTYPE;
+  f            record;
   student_code integer;
-  cur          integer;
   m_candhl     text;
   m_deg        text;
   m_decl       text;
-  passed       text[];
 BEGIN
   -- As the owner these read past row-level security: the session's own rows only.
   IF p_stid IS NULL OR p_stid IS DISTINCT FROM dt.session_login()
@@ -95,58 +94,61 @@ BEGIN
     RAISE EXCEPTION 'Τα στοιχεία δηλώσεων τηρούνται μόνο για τον δικό σας κωδικό.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;
-  SELECT * INTO s FROM dt.stud WHERE id = p_stid;
+  -- The student, his department and what does not depend on the course.
+  SELECT s.deptid, s.state, s.katey, d.reg_period, d.hmerdhl, d.hmerdhl2,
+         dt.f_stud_sem(s.pereisag, s.exkatat, d.reg_period, s.deptid, s.examanast) AS cur,
+         EXISTS (SELECT 1 FROM dt.period pe WHERE pe.id = d.reg_period
+                    AND pe.iscal = CASE WHEN dt.is_calendar_dept(d.id) THEN '1' ELSE '0' END) AS period_known,
+         EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid) AS registered,
+         EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid AND r.perid = d.reg_period) AS registered_now
+    INTO f
+    FROM dt.stud s LEFT JOIN dt.dept d ON d.id = s.deptid
+   WHERE s.id = p_stid;
   IF FOUND THEN
-    SELECT * INTO d FROM dt.dept WHERE id = s.deptid;
     -- The refusals that do not depend on the course, in their order.
-    IF s.state IS DISTINCT FROM 1 THEN
-      student_code := -4;
-    ELSIF d.reg_period IS NULL OR d.hmerdhl IS NULL OR d.hmerdhl2 IS NULL THEN
-      student_code := -21;
-    ELSIF dt.today() NOT BETWEEN d.hmerdhl::date AND d.hmerdhl2::date THEN
-      student_code := -22;
-    ELSIF NOT EXISTS (SELECT 1 FROM dt.period pe WHERE pe.id = d.reg_period
-                         AND pe.iscal = CASE WHEN dt.is_calendar_dept(d.id) THEN '1' ELSE '0' END) THEN
-      student_code := -13;
-    ELSIF NOT EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid) THEN
-      student_code := -14;
-    ELSIF NOT EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid AND r.perid = d.reg_period) THEN
-      student_code := -15;
-    END IF;
-    cur := dt.f_stud_sem(s.pereisag, s.exkatat, d.reg_period, s.deptid, s.examanast);
-
-    -- The parts he has passed, as GRADE_OF_COURSE reads them: DEG, DEG1, DEG2
+    student_code := CASE
+      WHEN f.state IS DISTINCT FROM 1 THEN -4
+      WHEN f.reg_period IS NULL OR f.hmerdhl IS NULL OR f.hmerdhl2 IS NULL THEN -21
+      WHEN dt.today() NOT BETWEEN f.hmerdhl::date AND f.hmerdhl2::date THEN -22
+      WHEN NOT f.period_known THEN -13
+      WHEN NOT f.registered THEN -14
+      WHEN NOT f.registered_now THEN -15
+    END;
+    -- Eligibility of each part with an active class this period (its first
+    -- class decides), and the grade of each class of the period. The parts
+    -- he has passed are read as GRADE_OF_COURSE reads them: DEG, DEG1, DEG2
     -- of the whole course's row for parts ...0, ...1, ...2.
-    SELECT coalesce(array_agg(substr(g.prgid, 1, 5) || x.part), '{}') INTO passed
-      FROM dt.stgrad g
-      CROSS JOIN LATERAL (VALUES ('0', g.deg), ('1', g.deg1), ('2', g.deg2)) AS x(part, grade)
-     WHERE g.stid = p_stid AND g.prgid = substr(g.prgid, 1, 5) || '0' AND x.grade >= 5;
-
+    WITH grades AS (
+      SELECT g.prgid, g.deg, g.deg1, g.deg2 FROM dt.stgrad g
+       WHERE g.stid = p_stid AND g.prgid = substr(g.prgid, 1, 5) || '0'
+    ), passed AS (
+      SELECT coalesce(array_agg(substr(g.prgid, 1, 5) || x.part), '{}') AS parts
+        FROM grades g CROSS JOIN LATERAL (VALUES ('0', g.deg), ('1', g.deg1), ('2', g.deg2)) AS x(part, grade)
+       WHERE x.grade >= 5
+    ), classes AS (
+      SELECT k.id, k.prgid, k.state, k.isactive,
+             row_number() OVER (PARTITION BY k.prgid, k.isactive = '1' ORDER BY k.id) AS nth
+        FROM dt.class k WHERE k.deptid = f.deptid AND k.perid = f.reg_period
+    )
     SELECT coalesce(string_agg(chr(1) || p.id || chr(2) || coalesce(student_code,
              CASE
-               WHEN p.id = ANY (passed) THEN -1
+               WHEN p.id = ANY (ps.parts) THEN -1
                WHEN c.state IS DISTINCT FROM 0 THEN -5
-               WHEN EXISTS (SELECT 1 FROM dt.deptprgd r WHERE r.id1 = p.id AND NOT (r.id2 = ANY (passed))) THEN -3
-               WHEN p.semint IS NOT NULL AND cur IS NOT NULL AND p.semint > cur THEN -6
+               WHEN EXISTS (SELECT 1 FROM dt.deptprgd r WHERE r.id1 = p.id AND NOT (r.id2 = ANY (ps.parts))) THEN -3
+               WHEN p.semint IS NOT NULL AND f.cur IS NOT NULL AND p.semint > f.cur THEN -6
                WHEN nullif(trim(p.katey), '') IS NOT NULL
-                    AND trim(p.katey) IS DISTINCT FROM nullif(trim(s.katey), '') THEN -23
+                    AND trim(p.katey) IS DISTINCT FROM nullif(trim(f.katey), '') THEN -23
                ELSE 1
-             END)::text, ''), '') || chr(1)
-      INTO m_candhl
-      FROM (SELECT DISTINCT ON (k.prgid) k.prgid, k.state
-              FROM dt.class k
-             WHERE k.deptid = s.deptid AND k.perid = d.reg_period AND k.isactive = '1'
-             ORDER BY k.prgid, k.id) c
-      JOIN dt.deptprg p ON p.id = c.prgid;
-
-    SELECT coalesce(string_agg(chr(1) || k.id || chr(2) ||
-             coalesce(CASE substr(k.prgid, 6, 1) WHEN '0' THEN coalesce(g.deg, 0)
+             END)::text, '') FILTER (WHERE c.isactive = '1' AND c.nth = 1), '') || chr(1),
+           coalesce(string_agg(chr(1) || c.id || chr(2) ||
+             coalesce(CASE substr(c.prgid, 6, 1) WHEN '0' THEN coalesce(g.deg, 0)
                                                  WHEN '1' THEN coalesce(g.deg1, 0)
                                                  WHEN '2' THEN coalesce(g.deg2, 0) END, 0)::text, ''), '') || chr(1)
-      INTO m_deg
-      FROM dt.class k
-      LEFT JOIN dt.stgrad g ON g.stid = p_stid AND g.prgid = substr(k.prgid, 1, 5) || '0'
-     WHERE k.deptid = s.deptid AND k.perid = d.reg_period;
+      INTO m_candhl, m_deg
+      FROM classes c
+      CROSS JOIN passed ps
+      LEFT JOIN dt.deptprg p ON p.id = c.prgid
+      LEFT JOIN grades g ON g.prgid = substr(c.prgid, 1, 5) || '0';
   END IF;
 
   -- Every declaration of his, so that a class missing here has none.
@@ -162,6 +164,7 @@ BEGIN
           set_config('velmora.cl_deg', coalesce(m_deg, ''), true),
           set_config('velmora.cl_decl', coalesce(m_decl, ''), true),
           set_config('velmora.cl_key', dt.course_facts_key(p_stid), true);
+  RETURN true;
 END
 $$;
 
@@ -174,90 +177,84 @@ CREATE FUNCTION dt.course_fact(p_map text, p_key text) RETURNS text
                                 chr(1), 1) END
   $$;
 
--- The client's functions. For the session's own student (the course list)
--- they look the answer up in the facts kept for the statement, filling them
--- at the first call; for anyone else, or a key the facts do not hold, they
--- compute it directly.
+-- True once the facts of this statement are kept: at once when they are,
+-- else after computing them (the first call of a statement).
+CREATE FUNCTION dt.course_facts_ready(p_stid text) RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT CASE WHEN current_setting('velmora.cl_key', true) = dt.course_facts_key(p_stid) THEN true
+                ELSE dt.course_facts_fill(p_stid) END
+  $$;
+
+-- Is the call about the session's own student?
+CREATE FUNCTION dt.course_facts_own(p_stid text) RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$ SELECT p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' $$;
+
+-- The answers computed row by row, for anyone else and for what the facts
+-- do not hold.
+CREATE FUNCTION dt.classdeg_direct(p_stid text, p_clid text) RETURNS numeric
+  LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$
+    SELECT coalesce(dt.grade_of_course(p_stid, (SELECT c.prgid FROM dt.class c WHERE c.id = p_clid)), 0)
+  $$;
+
+CREATE FUNCTION dt.dhl_direct(p_clid text, p_stid text) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT d.teliko FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid $$;
+
+CREATE FUNCTION dt.inf1_direct(p_clid text, p_stid text) RETURNS text
+  LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$
+    SELECT coalesce(d.medid, '') || ';' || coalesce(d.grp, '') || ';' || coalesce(d.teliko, '')
+      FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid
+  $$;
+
+-- The client's functions. Plain expressions, so that the planner inlines
+-- them into the course-list statement: for the session's own student each
+-- row then costs a few lookups in the kept facts and no function call; the
+-- first row of a statement fills the facts.
 
 CREATE OR REPLACE FUNCTION dt.f_stud_class_candhl(p_stid text, p_prgid text) RETURNS integer
-  LANGUAGE plpgsql STABLE PARALLEL UNSAFE
+  LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-DECLARE
-  v text;
-BEGIN
-  IF p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' THEN
-    IF current_setting('velmora.cl_key', true) IS DISTINCT FROM dt.course_facts_key(p_stid) THEN
-      PERFORM dt.course_facts_fill(p_stid);
-    END IF;
-    v := dt.course_fact(current_setting('velmora.cl_candhl', true), p_prgid);
-    IF v IS NOT NULL THEN
-      RETURN v::integer;
-    END IF;
-  END IF;
-  RETURN dt.candhl_direct(p_stid, p_prgid);
-END
-$$;
+    SELECT coalesce(CASE WHEN dt.course_facts_own(p_stid) THEN
+                      CASE WHEN dt.course_facts_ready(p_stid) THEN
+                        dt.course_fact(current_setting('velmora.cl_candhl', true), p_prgid)::integer END END,
+                    dt.candhl_direct(p_stid, p_prgid))
+  $$;
 
 CREATE OR REPLACE FUNCTION dt.f_stud_classdeg(p_stid text, p_clid text) RETURNS numeric
-  LANGUAGE plpgsql STABLE PARALLEL UNSAFE
+  LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-DECLARE
-  v text;
-BEGIN
-  IF p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' THEN
-    IF current_setting('velmora.cl_key', true) IS DISTINCT FROM dt.course_facts_key(p_stid) THEN
-      PERFORM dt.course_facts_fill(p_stid);
-    END IF;
-    v := dt.course_fact(current_setting('velmora.cl_deg', true), p_clid);
-    IF v IS NOT NULL THEN
-      RETURN v::numeric;
-    END IF;
-  END IF;
-  RETURN coalesce(dt.grade_of_course(p_stid, (SELECT c.prgid FROM dt.class c WHERE c.id = p_clid)), 0);
-END
-$$;
+    SELECT coalesce(CASE WHEN dt.course_facts_own(p_stid) THEN
+                      CASE WHEN dt.course_facts_ready(p_stid) THEN
+                        dt.course_fact(current_setting('velmora.cl_deg', true), p_clid)::numeric END END,
+                    dt.classdeg_direct(p_stid, p_clid))
+  $$;
 
 CREATE OR REPLACE FUNCTION dt.f_classd_dhl(p_clid text, p_stid text) RETURNS text
-  LANGUAGE plpgsql STABLE PARALLEL UNSAFE
+  LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-DECLARE
-  m text;
-BEGIN
-  IF p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' THEN
-    IF current_setting('velmora.cl_key', true) IS DISTINCT FROM dt.course_facts_key(p_stid) THEN
-      PERFORM dt.course_facts_fill(p_stid);
-    END IF;
-    m := current_setting('velmora.cl_decl', true);
-    IF m <> '' THEN
-      RETURN split_part(dt.course_fact(m, p_clid), chr(3), 1);
-    END IF;
-  END IF;
-  RETURN (SELECT d.teliko FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid);
-END
-$$;
+    SELECT CASE WHEN NOT dt.course_facts_own(p_stid) THEN dt.dhl_direct(p_clid, p_stid)
+                WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
+                THEN split_part(dt.course_fact(current_setting('velmora.cl_decl', true), p_clid), chr(3), 1)
+                ELSE dt.dhl_direct(p_clid, p_stid) END
+  $$;
 
 CREATE OR REPLACE FUNCTION dt.f_classd_inf1(p_clid text, p_stid text) RETURNS text
-  LANGUAGE plpgsql STABLE PARALLEL UNSAFE
+  LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-DECLARE
-  m text;
-BEGIN
-  IF p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' THEN
-    IF current_setting('velmora.cl_key', true) IS DISTINCT FROM dt.course_facts_key(p_stid) THEN
-      PERFORM dt.course_facts_fill(p_stid);
-    END IF;
-    m := current_setting('velmora.cl_decl', true);
-    IF m <> '' THEN
-      RETURN split_part(dt.course_fact(m, p_clid), chr(3), 2);
-    END IF;
-  END IF;
-  RETURN (SELECT coalesce(d.medid, '') || ';' || coalesce(d.grp, '') || ';' || coalesce(d.teliko, '')
-            FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid);
-END
-$$;
+    SELECT CASE WHEN NOT dt.course_facts_own(p_stid) THEN dt.inf1_direct(p_clid, p_stid)
+                WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
+                THEN split_part(dt.course_fact(current_setting('velmora.cl_decl', true), p_clid), chr(3), 2)
+                ELSE dt.inf1_direct(p_clid, p_stid) END
+  $$;
 
 RESET ROLE;
 REVOKE EXECUTE ON FUNCTION dt.course_facts_fill(text) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION dt.candhl_direct(text, text), dt.course_facts_key(text), dt.course_fact(text, text)
+GRANT EXECUTE ON FUNCTION dt.candhl_direct(text, text), dt.course_facts_key(text), dt.course_fact(text, text),
+                          dt.course_facts_ready(text), dt.course_facts_own(text), dt.classdeg_direct(text, text),
+                          dt.dhl_direct(text, text), dt.inf1_direct(text, text)
   TO velmora_student, velmora_staff, velmora_misc;
 GRANT EXECUTE ON FUNCTION dt.course_facts_fill(text) TO velmora_student;
