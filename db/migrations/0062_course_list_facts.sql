@@ -168,14 +168,11 @@ BEGIN
 END
 $$;
 
--- The value of a key in a kept map; NULL when the key is not there.
+-- The value of a key in a kept map; NULL when the key is not there (no
+-- value is empty). The map is read once.
 CREATE FUNCTION dt.course_fact(p_map text, p_key text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  AS $$
-    SELECT CASE WHEN strpos(p_map, chr(1) || p_key || chr(2)) > 0
-                THEN split_part(substr(p_map, strpos(p_map, chr(1) || p_key || chr(2)) + length(p_key) + 2, 2000),
-                                chr(1), 1) END
-  $$;
+  AS $$ SELECT nullif(split_part(split_part(p_map, chr(1) || p_key || chr(2), 2), chr(1), 1), '') $$;
 
 -- True once the facts of this statement are kept: at once when they are,
 -- else after computing them (the first call of a statement).
