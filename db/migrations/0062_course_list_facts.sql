@@ -67,7 +67,8 @@ $$;
 CREATE FUNCTION dt.course_facts_key(p_stid text) RETURNS text
   LANGUAGE sql STABLE
   AS $$
-    SELECT statement_timestamp()::text || '/' || coalesce(pg_current_xact_id_if_assigned()::text, '') || '/' || p_stid
+    SELECT date_part('epoch', statement_timestamp())::text || '/' || coalesce(pg_current_xact_id_if_assigned()::text, '')
+           || '/' || p_stid
   $$;
 
 -- Computes and keeps the facts of the session's own student for this
@@ -174,19 +175,22 @@ CREATE FUNCTION dt.course_fact(p_map text, p_key text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT nullif(split_part(split_part(p_map, chr(1) || p_key || chr(2), 2), chr(1), 1), '') $$;
 
--- True once the facts of this statement are kept: at once when they are,
--- else after computing them (the first call of a statement).
-CREATE FUNCTION dt.course_facts_ready(p_stid text) RETURNS boolean
-  LANGUAGE sql STABLE
-  AS $$
-    SELECT CASE WHEN current_setting('velmora.cl_key', true) = dt.course_facts_key(p_stid) THEN true
-                ELSE dt.course_facts_fill(p_stid) END
-  $$;
-
 -- Is the call about the session's own student?
 CREATE FUNCTION dt.course_facts_own(p_stid text) RETURNS boolean
   LANGUAGE sql STABLE
   AS $$ SELECT p_stid = dt.session_login() AND current_setting('role') = 'velmora_student' $$;
+
+-- True when this statement's facts of the student are kept: at once when
+-- they are (only the fill, for the session's own student, sets the key);
+-- else, for the session's own student, after computing them (the first call
+-- of a statement); false for anyone else.
+CREATE FUNCTION dt.course_facts_ready(p_stid text) RETURNS boolean
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT CASE WHEN current_setting('velmora.cl_key', true) = dt.course_facts_key(p_stid) THEN true
+                WHEN NOT coalesce(dt.course_facts_own(p_stid), false) THEN false
+                ELSE dt.course_facts_fill(p_stid) END
+  $$;
 
 -- The answers computed row by row, for anyone else and for what the facts
 -- do not hold.
@@ -215,26 +219,23 @@ CREATE FUNCTION dt.inf1_direct(p_clid text, p_stid text) RETURNS text
 CREATE OR REPLACE FUNCTION dt.f_stud_class_candhl(p_stid text, p_prgid text) RETURNS integer
   LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-    SELECT coalesce(CASE WHEN dt.course_facts_own(p_stid) THEN
-                      CASE WHEN dt.course_facts_ready(p_stid) THEN
-                        dt.course_fact(current_setting('velmora.cl_candhl', true), p_prgid)::integer END END,
+    SELECT coalesce(CASE WHEN dt.course_facts_ready(p_stid) THEN
+                      dt.course_fact(current_setting('velmora.cl_candhl', true), p_prgid)::integer END,
                     dt.candhl_direct(p_stid, p_prgid))
   $$;
 
 CREATE OR REPLACE FUNCTION dt.f_stud_classdeg(p_stid text, p_clid text) RETURNS numeric
   LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-    SELECT coalesce(CASE WHEN dt.course_facts_own(p_stid) THEN
-                      CASE WHEN dt.course_facts_ready(p_stid) THEN
-                        dt.course_fact(current_setting('velmora.cl_deg', true), p_clid)::numeric END END,
+    SELECT coalesce(CASE WHEN dt.course_facts_ready(p_stid) THEN
+                      dt.course_fact(current_setting('velmora.cl_deg', true), p_clid)::numeric END,
                     dt.classdeg_direct(p_stid, p_clid))
   $$;
 
 CREATE OR REPLACE FUNCTION dt.f_classd_dhl(p_clid text, p_stid text) RETURNS text
   LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-    SELECT CASE WHEN NOT dt.course_facts_own(p_stid) THEN dt.dhl_direct(p_clid, p_stid)
-                WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
+    SELECT CASE WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
                 THEN split_part(dt.course_fact(current_setting('velmora.cl_decl', true), p_clid), chr(3), 1)
                 ELSE dt.dhl_direct(p_clid, p_stid) END
   $$;
@@ -242,8 +243,7 @@ CREATE OR REPLACE FUNCTION dt.f_classd_dhl(p_clid text, p_stid text) RETURNS tex
 CREATE OR REPLACE FUNCTION dt.f_classd_inf1(p_clid text, p_stid text) RETURNS text
   LANGUAGE sql STABLE PARALLEL UNSAFE
   AS $$
-    SELECT CASE WHEN NOT dt.course_facts_own(p_stid) THEN dt.inf1_direct(p_clid, p_stid)
-                WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
+    SELECT CASE WHEN dt.course_facts_ready(p_stid) AND current_setting('velmora.cl_decl', true) <> ''
                 THEN split_part(dt.course_fact(current_setting('velmora.cl_decl', true), p_clid), chr(3), 2)
                 ELSE dt.inf1_direct(p_clid, p_stid) END
   $$;
