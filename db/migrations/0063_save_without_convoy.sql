@@ -82,9 +82,36 @@ BEGIN
 END
 $$;
 
+-- Frees the declaration's place. In a group left over its capacity (a
+-- lowered CAP1), the occupant of the highest place beyond it moves into the
+-- freed one, so the group fills again only once it is below its capacity.
 CREATE FUNCTION dt.release_group_place(p_classd bigint) RETURNS void
-  LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$ UPDATE dt.clgrp_place SET classd_id = NULL WHERE classd_id = p_classd $$;
+  LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+  AS $$
+DECLARE
+  v_grpid text;
+  seat    integer;
+  cap     integer;
+  beyond  record;
+BEGIN
+  UPDATE dt.clgrp_place SET classd_id = NULL WHERE classd_id = p_classd RETURNING grpid, n INTO v_grpid, seat;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+  SELECT coalesce(g.cap1, 0) INTO cap FROM dt.clgrp g WHERE g.id = v_grpid;
+  IF cap IS NULL OR seat > cap THEN
+    DELETE FROM dt.clgrp_place WHERE grpid = v_grpid AND n = seat AND n > coalesce(cap, 0);
+    RETURN;
+  END IF;
+  SELECT p.n, p.classd_id INTO beyond FROM dt.clgrp_place p
+   WHERE p.grpid = v_grpid AND p.n > cap AND p.classd_id IS NOT NULL
+   ORDER BY p.n DESC LIMIT 1 FOR UPDATE;
+  IF FOUND THEN
+    DELETE FROM dt.clgrp_place WHERE grpid = v_grpid AND n = beyond.n;
+    UPDATE dt.clgrp_place SET classd_id = beyond.classd_id WHERE grpid = v_grpid AND n = seat;
+  END IF;
+END
+$$;
 
 -- Every existing group with a capacity gets its places.
 DO $$ BEGIN PERFORM dt.sync_group_places(g.id) FROM dt.clgrp g WHERE g.cap1 > 0; END $$;

@@ -116,5 +116,32 @@ TEST_F(ConcurrencyTest, ConcurrentSavesNeitherWaitNorLoseCounts) {
     EXPECT_EQ(db().scalar("SELECT cnt::text FROM dt.class WHERE id = 'XA2511012'"), "3");
 }
 
+TEST_F(ConcurrencyTest, AGroupLeftOverItsCapacityTakesNobodyUntilBelowIt) {
+    // Three in group 1, then its capacity lowered to two.
+    db().exec("UPDATE dt.clgrp SET cap1 = 3 WHERE id = 'YG1'");
+    db().exec("UPDATE dt.classd SET grp = '1' WHERE id IN (800202, 800203)");
+    db().exec("UPDATE dt.clgrp SET cap1 = 2 WHERE id = 'YG1'");
+    EXPECT_EQ(counts(), "YG1:3/3/3,YG2:0/0/0");
+    // One leaves: two remain, which is the capacity, so the group is full.
+    db().exec("DELETE FROM dt.classd WHERE id = 800201");
+    EXPECT_EQ(counts(), "YG1:2/2/2,YG2:0/0/0");
+    EXPECT_EQ(db().scalar("SELECT max(n)::text FROM dt.clgrp_place WHERE grpid = 'YG1'"), "2");
+    auto a = studentSession("XA00002");
+    db().exec("UPDATE dt.stud SET state = 1 WHERE id = 'XA00002'");
+    EXPECT_EQ(a->errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (900002,'XA00002','XA2511012','0',NULL)"),
+              "");
+    EXPECT_EQ(db().scalar("SELECT grp FROM dt.classd WHERE stid = 'XA00002' AND clid = 'XA2511012'"), "2");
+    actAsStaff("TX00001");
+    EXPECT_NE(db().errorOf("UPDATE CLASSD SET GRP='1' WHERE STID='XA00002' AND CLID='XA2511012'").find("πλήρες"),
+              std::string::npos);
+    actAsAdmin();
+    // Another leaves: now there is room for one.
+    db().exec("DELETE FROM dt.classd WHERE id = 800202");
+    actAsStaff("TX00001");
+    EXPECT_EQ(db().errorOf("UPDATE CLASSD SET GRP='1' WHERE STID='XA00002' AND CLID='XA2511012'"), "");
+    actAsAdmin();
+    EXPECT_EQ(counts(), "YG1:2/2/2,YG2:0/0/0");
+}
+
 }  // namespace
 }  // namespace velmora::db::test
