@@ -158,5 +158,34 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     EXPECT_NE(db().query(clientList("DE00002", "DE")).values, mine.values);
 }
 
+TEST_F(CourseListTest, PooledTransactionsOfTwoStudentsKeepNothingForEachOther) {
+    // As the records server does on a pooled connection: identity and role
+    // per transaction (set_config(..., true), SET LOCAL ROLE).
+    const std::string students[] = {"DE00002", "DN00002", "DE00002"};
+    std::string previous;
+    for (const auto& s : students) {
+        actAsAdmin();
+        const auto prefix =
+            s.substr(0, 2) + db().scalar("SELECT reg_period FROM dt.dept WHERE id = $1", {s.substr(0, 2)}).value();
+        db().exec("BEGIN");
+        db().exec("SET LOCAL ROLE velmora_gateway");
+        db().exec("SELECT set_config('velmora.login', $1, true), set_config('velmora.address', '10.1.2.3', true)", {s});
+        db().exec("SET LOCAL ROLE velmora_student");
+        const auto now = db().query(clientList(s, prefix));
+        EXPECT_EQ(now.values, db().query(rowByRowList(s, prefix)).values) << s;
+        EXPECT_GT(now.size(), 0u);
+        if (!previous.empty()) {
+            // The other student's list in the same session: nothing of his own leaks into it.
+            const auto other = db().query(clientList(previous, previous.substr(0, 2)));
+            for (std::size_t r = 0; r < other.size(); ++r) EXPECT_EQ(other.at(r, "candhl"), "-11") << previous;
+        }
+        db().exec("COMMIT");
+        EXPECT_EQ(db().scalar("SELECT coalesce(current_setting('velmora.cl_candhl', true), '') || "
+                              "coalesce(current_setting('velmora.cl_key', true), '')"),
+                  "");
+        previous = s;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::db::test
