@@ -30,10 +30,10 @@ case "$action" in
       fi
       rm -f "$info"
     fi
-    # The demo is built around one day, pinned for the whole run: today, as
-    # the records server's SYSDATE tells the client, unless
-    # VELMORA_TEST_TODAY names another day (to try another season).
-    today=${VELMORA_TEST_TODAY:-$(date +%F)}
+    # The demo is built around one day, pinned for the whole run: today in
+    # the cluster's time zone, as the records server's SYSDATE tells the
+    # client, unless VELMORA_TEST_TODAY names another day (another season).
+    today=${VELMORA_TEST_TODAY:-$(TZ=Europe/Athens date +%F)}
     # Another build may take the port between the check and the start: try
     # a few ports before giving up.
     for attempt in 1 2 3; do
