@@ -101,6 +101,10 @@ TEST_F(DemoTest, StudentsHaveConsistentHistories) {
 TEST_F(DemoTest, TheDayIsPinnedAndMovesTheRules) {
     // The fixture builds the demo around one day and keeps it as the records' day.
     EXPECT_EQ(db().scalar("SELECT (pinned = dt.today())::text FROM dt.records_clock"), "true");
+    // SYSDATE of the records' day: that day at the statement's time.
+    EXPECT_EQ(db().scalar("SELECT (dt.sysdate()::date = dt.today() AND dt.sysdate()::time = "
+                          "date_trunc('second', statement_timestamp()::time + interval '0.5 second'))::text"),
+              "true");
     EXPECT_EQ(db().scalar("SELECT dt.f_dept_candhl('DE')"), "0");
     db().exec("UPDATE dt.records_clock SET pinned = pinned + 22");
     EXPECT_EQ(db().scalar("SELECT dt.f_dept_candhl('DE')"), "1");
