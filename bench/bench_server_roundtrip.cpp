@@ -1,40 +1,58 @@
-// Round trip of a one-row select through the records server, against the
-// same statement sent straight to PostgreSQL with libpq, on loopback.
+// Round trip of a one-row select through the records server — the real
+// velmora-server program on an enciphered port — beside two anchors run in
+// the same process and interleaved round by round: libpq straight to
+// PostgreSQL, and libpq through PgBouncer (session pooling), both with the
+// statement prepared once, as the server prepares it. A second case sends a
+// new statement text on every call (nothing can be prepared), through the
+// server and straight with libpq.
 //
 //   bench_server_roundtrip DIR [ROUNDS]
 //
-// DIR is an installation made by `velmoractl init --dir DIR --port P --demo`
-// (running). The server runs in this process; the first demo student logs in.
+// DIR is a running installation made by `velmoractl init --dir DIR --port P
+// --demo`. The bench starts and stops its own velmora-server (from
+// $VELMORA_SERVER_BIN or the build) and pgbouncer (from $PGBOUNCER_BIN or
+// /usr/sbin/pgbouncer) on free ports; the first demo student logs in.
 
 #include "installation_server.h"
 #include "tools/wire_client.h"
 
 #include <libpq-fe.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr const char* kScrambledKey = "9FtoKnAlgRx";
 
 struct Figures {
-    double median = 0, p95 = 0, mean = 0;
+    double median = 0, p95 = 0;
 };
 
 Figures Summarise(std::vector<double> micros) {
     std::sort(micros.begin(), micros.end());
-    Figures f;
-    f.median = micros[micros.size() / 2];
-    f.p95 = micros[micros.size() * 95 / 100];
-    for (double m : micros) f.mean += m;
-    f.mean /= static_cast<double>(micros.size());
-    return f;
+    return {micros[micros.size() / 2], micros[micros.size() * 95 / 100]};
 }
 
 bool DemoLogin(const std::string& dir, std::string& login, std::string& password) {
@@ -47,9 +65,45 @@ bool DemoLogin(const std::string& dir, std::string& login, std::string& password
         if (role != "student") continue;
         std::getline(fields, login, ',');
         std::getline(fields, password, ',');
+        while (!password.empty() && password.back() == '\r') password.pop_back();
         return true;
     }
     return false;
+}
+
+bool PortFree(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A libpq connection as the gateway, then with the student's role and
+// identity for the whole session (what the server sets per transaction).
+PGconn* ConnectAs(const std::string& conninfo, const std::string& login, std::string& error) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+        PQfinish(conn);
+        return nullptr;
+    }
+    const char* values[] = {login.c_str()};
+    PQclear(PQexecParams(conn, "SELECT set_config('velmora.login', $1, false)", 1, nullptr, values, nullptr, nullptr,
+                         0));
+    PQclear(PQexec(conn, "SET DateStyle = 'ISO, DMY'"));
+    PQclear(PQexec(conn, "SET search_path = dt, public"));
+    PQclear(PQexec(conn, "SET ROLE velmora_student"));
+    return conn;
+}
+
+bool OneRow(PGresult* r) {
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    PQclear(r);
+    return ok;
 }
 
 }  // namespace
@@ -72,58 +126,209 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no demo student in %s/demo-logins.csv\n", dir.c_str());
         return 2;
     }
-    velmora::bench::InProcessServer server(*installation, 16);
-    if (!server.Start(error)) {
+    const char* bouncerBin = std::getenv("PGBOUNCER_BIN");
+    const std::string bouncer = bouncerBin ? bouncerBin : "/usr/sbin/pgbouncer";
+
+    // A work folder the unprivileged children may read.
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work);
+    ::chmod(work.c_str(), 0755);
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool root = ::geteuid() == 0;
+    struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } cleanup{work};
+
+    // The records server on a free enciphered port.
+    int serverPort = 0;
+    for (int p = 7779; p >= 7771 && !serverPort; --p)
+        if (PortFree(p)) serverPort = p;
+    if (!serverPort) {
+        std::fprintf(stderr, "no free enciphered port (7771..7779)\n");
+        return 1;
+    }
+    velmora::bench::DaemonServer serverProcess(*installation, serverPort, {});
+    if (!serverProcess.Start(kScrambledKey, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
 
-    const std::string statement = "select ID from STUD";
+    // PgBouncer, session pooling, on a free port.
+    const int bouncerPort = velmora::bench::FreeLoopbackPort();
+    {
+        std::ofstream users(work / "userlist.txt");
+        users << "\"velmora_gateway\" \"" << installation->gatewayPassword << "\"\n";
+        std::ofstream ini(work / "pgbouncer.ini");
+        ini << "[databases]\n"
+            << installation->cluster.database << " = host=127.0.0.1 port=" << installation->cluster.port
+            << " dbname=" << installation->cluster.database << "\n"
+            << "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = " << bouncerPort
+            << "\nauth_type = scram-sha-256\nauth_file = " << (work / "userlist.txt").string()
+            << "\npool_mode = session\nmax_client_conn = 20\ndefault_pool_size = 4\n"
+            << "logfile = " << (work / "pgbouncer.log").string()
+            << "\nunix_socket_dir =\nignore_startup_parameters = extra_float_digits\n";
+    }
+    if (root && nobody) {
+        for (const char* f : {"userlist.txt", "pgbouncer.ini"})
+            [[maybe_unused]] int rc = ::chown((work / f).c_str(), nobody->pw_uid, nobody->pw_gid);
+        [[maybe_unused]] int rc = ::chown(work.c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    velmora::bench::ChildProcess bouncerProcess;
+    std::vector<std::string> bouncerArgs = {bouncer};
+    if (root) bouncerArgs.insert(bouncerArgs.end(), {"-u", "nobody"});
+    bouncerArgs.push_back((work / "pgbouncer.ini").string());
+    if (!bouncerProcess.Start(bouncerArgs, (work / "pgbouncer.out").string())) {
+        std::fprintf(stderr, "cannot start %s (Debian package pgbouncer)\n", bouncer.c_str());
+        return 1;
+    }
+
+    // Connect all three, waiting for the two programs to listen.
     velmora::tools::WireClient client;
-    if (!client.Connect("127.0.0.1", server.Port(), "", error) ||
-        !client.Login("QV3STUD", "1,400", login, password)) {
-        std::fprintf(stderr, "cannot log in through the server: %s\n", error.c_str());
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected; ++i) {
+        connected = client.Connect("127.0.0.1", serverPort, kScrambledKey, error);
+        if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto loggedIn = connected ? client.Login("QV3STUD", "1,400", login, password)
+                              : velmora::tools::Answer<velmora::wire::LoginAnswer>{};
+    if (!loggedIn || !loggedIn.value->accepted) {
+        std::fprintf(stderr, "cannot log in through the server on port %d: %s %s\n", serverPort, error.c_str(),
+                     loggedIn.error.c_str());
+        return 1;
+    }
+    PGconn* direct = ConnectAs(installation->Conninfo(), login, error);
+    PGconn* pooled = nullptr;
+    const std::string bouncerConninfo = "host=127.0.0.1 port=" + std::to_string(bouncerPort) + " dbname=" +
+                                        installation->cluster.database +
+                                        " user=velmora_gateway password=" + installation->gatewayPassword;
+    for (int i = 0; i < 100 && direct && !pooled; ++i) {
+        pooled = ConnectAs(bouncerConninfo, login, error);
+        if (!pooled) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!direct || !pooled) {
+        std::fprintf(stderr, "libpq: %s\n", error.c_str());
         return 1;
     }
 
-    // The direct path: the same role, identity and (translated) statement.
-    PGconn* conn = PQconnectdb(installation->Conninfo().c_str());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "libpq: %s", PQerrorMessage(conn));
-        return 1;
-    }
-    PQclear(PQexec(conn, ("SELECT set_config('velmora.login', '" + login + "', false)").c_str()));
-    PQclear(PQexec(conn, "SET ROLE velmora_student"));
-    const std::string direct = server.Translations().Translate(statement)->sql;
-
-    std::vector<double> viaServer, viaLibpq;
-    viaServer.reserve(static_cast<std::size_t>(rounds));
-    viaLibpq.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds / 10; ++i) {  // warm-up
-        client.Open(statement);
-        PQclear(PQexecParams(conn, direct.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    }
-    for (int i = 0; i < rounds; ++i) {
-        auto t0 = Clock::now();
-        auto rows = client.Open(statement);
-        auto t1 = Clock::now();
-        PGresult* r = PQexecParams(conn, direct.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        auto t2 = Clock::now();
-        if (!rows || PQresultStatus(r) != PGRES_TUPLES_OK || rows.value->rows.size() != 1) {
-            std::fprintf(stderr, "statement failed: %s\n", rows.error.c_str());
+    const std::string statement = "select ID from STUD";
+    velmora::dialect::TranslationCache translations;
+    const std::string translated = translations.Translate(statement)->sql;
+    for (PGconn* c : {direct, pooled}) {
+        PGresult* r = PQprepare(c, "one_row", translated.c_str(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "prepare: %s", PQresultErrorMessage(r));
             return 1;
         }
         PQclear(r);
-        viaServer.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        viaLibpq.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    PQfinish(conn);
+
+    // What the server's per-transaction identity costs on the database
+    // side: the same prepared statement, pipelined behind the identity
+    // statement the server sends, as the gateway (no session role).
+    PGconn* identityConn = PQconnectdb(installation->Conninfo().c_str());
+    PQclear(PQexec(identityConn, "SET DateStyle = 'ISO, DMY'; SET search_path = dt, public"));
+    PQclear(PQprepare(identityConn, "identity",
+                      "SELECT set_config('velmora.login', $1, true), set_config('velmora.address', $2, true), "
+                      "set_config('role', $3, true)",
+                      3, nullptr));
+    PQclear(PQprepare(identityConn, "one_row", translated.c_str(), 0, nullptr));
+    const std::string address = "127.0.0.1", role = "velmora_student";
+    auto withIdentity = [&] {
+        const char* values[] = {login.c_str(), address.c_str(), role.c_str()};
+        if (!PQenterPipelineMode(identityConn)) return false;
+        PQsendQueryPrepared(identityConn, "identity", 3, values, nullptr, nullptr, 0);
+        PQsendQueryPrepared(identityConn, "one_row", 0, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(identityConn);
+        bool ok = true;
+        for (int i = 0; i < 2; ++i) {
+            PGresult* r = PQgetResult(identityConn);
+            if (i == 1) ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            PQclear(r);
+            while (PGresult* more = PQgetResult(identityConn)) PQclear(more);
+        }
+        PQclear(PQgetResult(identityConn));  // the sync
+        PQexitPipelineMode(identityConn);
+        return ok;
+    };
+
+    // The new-text case: a different constant each call, so neither side
+    // can reuse a translation or a prepared statement.
+    int fresh = 0;
+    auto newText = [&](bool translatedForm) {
+        const std::string n = std::to_string(++fresh);
+        const std::string sql = "select ID from STUD where " + n + " = " + n;
+        return translatedForm ? translations.Translate(sql)->sql : sql;
+    };
+
+    struct Path {
+        const char* name;
+        std::function<bool()> call;
+        std::vector<double> micros;
+    };
+    std::vector<Path> paths;
+    paths.push_back({"server prepared", [&] {
+                         auto rows = client.Open(statement);
+                         return rows && rows.value->rows.size() == 1;
+                     }, {}});
+    paths.push_back({"libpq prepared", [&] {
+                         return OneRow(PQexecPrepared(direct, "one_row", 0, nullptr, nullptr, nullptr, 0));
+                     }, {}});
+    paths.push_back({"pgbouncer prepared", [&] {
+                         return OneRow(PQexecPrepared(pooled, "one_row", 0, nullptr, nullptr, nullptr, 0));
+                     }, {}});
+    paths.push_back({"libpq + identity", withIdentity, {}});
+    paths.push_back({"server new text", [&] {
+                         auto rows = client.Open(newText(false));
+                         return rows && rows.value->rows.size() == 1;
+                     }, {}});
+    // The direct side gets the already translated text: its translation is
+    // not part of what it is measured for.
+    std::vector<std::string> directTexts;
+    paths.push_back({"libpq new text", [&] {
+                         const std::string sql = directTexts.back();
+                         return OneRow(PQexecParams(direct, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+                     }, {}});
+
+    for (auto& p : paths) p.micros.reserve(static_cast<std::size_t>(rounds));
+    const int warmUp = rounds / 10;
+    for (int i = 0; i < warmUp + rounds; ++i) {
+        directTexts.push_back(newText(true));
+        // Interleaved, in a rotating order so none always runs first.
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            Path& p = paths[(k + static_cast<std::size_t>(i)) % paths.size()];
+            const auto t0 = Clock::now();
+            const bool ok = p.call();
+            const auto t1 = Clock::now();
+            if (!ok) {
+                std::fprintf(stderr, "%s failed: %s\n", p.name, PQerrorMessage(direct));
+                return 1;
+            }
+            if (i >= warmUp) p.micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        if (directTexts.size() > 4) directTexts.erase(directTexts.begin());
+    }
+    PQfinish(direct);
+    PQfinish(pooled);
+    PQfinish(identityConn);
     client.Disconnect();
 
-    const Figures s = Summarise(viaServer), d = Summarise(viaLibpq);
-    std::printf("one-row select, %d rounds on loopback (microseconds)\n", rounds);
-    std::printf("  %-16s median %8.1f  p95 %8.1f  mean %8.1f\n", "through server", s.median, s.p95, s.mean);
-    std::printf("  %-16s median %8.1f  p95 %8.1f  mean %8.1f\n", "libpq direct", d.median, d.p95, d.mean);
-    std::printf("  ratio (median)   %.2fx\n", s.median / d.median);
+    std::printf("one-row select, %d interleaved rounds on loopback (microseconds); server on enciphered port %d\n",
+                rounds, serverPort);
+    std::vector<Figures> f;
+    for (const auto& p : paths) {
+        f.push_back(Summarise(p.micros));
+        std::printf("  %-20s median %8.1f  p95 %8.1f\n", p.name, f.back().median, f.back().p95);
+    }
+    std::printf("  ratio server / libpq prepared      %.2fx (median)\n", f[0].median / f[1].median);
+    std::printf("  ratio server / pgbouncer prepared  %.2fx (median)\n", f[0].median / f[2].median);
+    std::printf("  ratio pgbouncer / libpq prepared   %.2fx (median)\n", f[2].median / f[1].median);
+    std::printf("  ratio libpq + identity / libpq     %.2fx (median)\n", f[3].median / f[1].median);
+    std::printf("  ratio server / libpq + identity    %.2fx (median)\n", f[0].median / f[3].median);
+    std::printf("  ratio server / libpq, new text     %.2fx (median)\n", f[4].median / f[5].median);
     return 0;
 }

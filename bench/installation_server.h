@@ -9,11 +9,31 @@
 #include "server/listener.h"
 #include "server/session.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
+
+#ifndef VELMORA_SERVER_BIN
+#define VELMORA_SERVER_BIN "velmora-server"
+#endif
 
 namespace velmora::bench {
 
@@ -46,9 +66,11 @@ public:
     InProcessServer(const Installation& installation, int maxSessions) {
         config_.listenAddress = "127.0.0.1";
         config_.database = installation.Conninfo();
+        config_.maxSessions = maxSessions;
         context_ = std::make_unique<server::ServerContext>(
             server::ServerContext{config_, "", nullptr, shutdown_, translations_});
-        listener_ = std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions, shutdown_);
+        listener_ = std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions + config_.maxPreloginConnections,
+                                                       shutdown_);
     }
     ~InProcessServer() {
         shutdown_.Raise();
@@ -74,6 +96,118 @@ private:
     std::unique_ptr<server::ServerContext> context_;
     std::unique_ptr<server::Listener> listener_;
     std::thread thread_;
+};
+
+inline int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A child program with its output appended to a file; stopped (SIGTERM,
+// then SIGKILL) when this goes.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool Start(std::vector<std::string> args, const std::string& outFile) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const bool ok = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!ok) pid_ = -1;
+        return ok;
+    }
+    ~ChildProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Memory a process holds alone (private pages, KiB): what one more process
+// of its kind costs. 0 when it cannot be read.
+inline long PrivateKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    long total = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            std::istringstream fields(line.substr(line.find(':') + 1));
+            long kib = 0;
+            fields >> kib;
+            total += kib;
+        }
+    }
+    return total;
+}
+
+// The velmora-server program ($VELMORA_SERVER_BIN, else the build's) against
+// an installation, on a loopback port, serving as "nobody" when started as
+// root; its work folder is removed when it stops.
+class DaemonServer {
+public:
+    DaemonServer(const Installation& installation, int port, std::vector<std::string> settings)
+        : installation_(installation), port_(port), settings_(std::move(settings)) {}
+    ~DaemonServer() {
+        process_.reset();
+        std::error_code ignored;
+        if (!work_.empty()) std::filesystem::remove_all(work_, ignored);
+    }
+    bool Start(const std::string& scrambledKey, std::string& error) {
+        const char* bin = std::getenv("VELMORA_SERVER_BIN");
+        const std::string server = bin ? bin : VELMORA_SERVER_BIN;
+        work_ = std::filesystem::temp_directory_path() / ("velmora-daemon-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(port_));
+        std::filesystem::create_directories(work_ / "folders");
+        // The password stays in its file (read before the server drops
+        // root), not on a command line anyone may list.
+        const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(installation_.cluster.port) +
+                                     " user=velmora_gateway dbname=" + installation_.cluster.database;
+        std::vector<std::string> args = {server, "--port", std::to_string(port_), "--database", conninfo,
+                                         "--set", "database_password_file=" + installation_.cluster.dir +
+                                                      "/gateway.pass",
+                                         "--set", "cipher_key=" + scrambledKey,
+                                         "--set", "folders_root=" + (work_ / "folders").string(), "--set",
+                                         "run_as_user=nobody", "--set", "log_file=" + (work_ / "server.log").string()};
+        for (const auto& s : settings_) args.insert(args.end(), {"--set", s});
+        process_ = std::make_unique<ChildProcess>();
+        if (!process_->Start(args, (work_ / "server.out").string())) {
+            error = "cannot start " + server;
+            return false;
+        }
+        return true;
+    }
+    pid_t Pid() const { return process_ ? process_->Pid() : -1; }
+    int Port() const { return port_; }
+    std::filesystem::path Log() const { return work_ / "server.log"; }
+
+private:
+    const Installation& installation_;
+    int port_;
+    std::vector<std::string> settings_;
+    std::filesystem::path work_;
+    std::unique_ptr<ChildProcess> process_;
 };
 
 // The course list of the declaration window for a student of a department

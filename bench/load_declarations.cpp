@@ -1,11 +1,14 @@
-// Load driver: many simulated students file their course declaration at
-// once through an in-process records server, the way the client does it:
-// log in, check that declarations are open, find or open the registration,
-// read the course list with eligibility, save the choice as one stamped
-// block, run the finalisation check, finalise. Prints throughput and
-// latency percentiles per step.
+// Load driver: many simulated students, each its own session, file their
+// course declaration at once through the records server program (the real
+// velmora-server, started by the driver), the way the client does it: log
+// in, check that declarations are open, find or open the registration, read
+// the course list with eligibility, save the choice as one stamped block,
+// run the finalisation check, finalise. Every student logs in first and
+// stays logged in; then all run their road at the same time. Prints
+// throughput, p50/p95/p99 per step, errors, and the memory of the server and
+// of the database backends (private pages), idle and under load.
 //
-//   load_declarations DIR [STUDENTS] [THREADS]
+//   load_declarations DIR [STUDENTS] [POOL_SIZE]
 //
 // DIR is a running installation made by `velmoractl init --dir DIR --port P
 // --demo`. The run finalises the declarations of the demo's load-student
@@ -14,8 +17,11 @@
 #include "installation_server.h"
 #include "tools/wire_client.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -63,15 +69,16 @@ public:
         samples_[step].push_back(ms);
     }
     void Print() const {
-        std::printf("  %-22s %6s %9s %9s %9s\n", "step", "count", "median", "p95", "max");
+        std::printf("  %-22s %6s %9s %9s %9s %9s\n", "step", "count", "p50", "p95", "p99", "max");
         for (const char* step : {"login", "open check", "registration", "course list", "save block", "finalise check",
                                  "finalise", "whole road"}) {
             auto it = samples_.find(step);
             if (it == samples_.end()) continue;
             std::vector<double> v = it->second;
             std::sort(v.begin(), v.end());
-            std::printf("  %-22s %6zu %8.2fms %8.2fms %8.2fms\n", step, v.size(), v[v.size() / 2],
-                        v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back());
+            std::printf("  %-22s %6zu %8.2fms %8.2fms %8.2fms %8.2fms\n", step, v.size(), v[v.size() / 2],
+                        v[std::min(v.size() - 1, v.size() * 95 / 100)], v[std::min(v.size() - 1, v.size() * 99 / 100)],
+                        v.back());
         }
     }
 
@@ -80,22 +87,26 @@ private:
     std::map<std::string, std::vector<double>> samples_;
 };
 
-// One student's road; false with the reason when a step fails.
-bool Road(int port, const Login& who, Timings& timings, std::string& why) {
+bool LogIn(WireClient& client, int port, const Login& who, Timings& timings, std::string& why) {
     const auto start = Clock::now();
-    auto lap = [&, t = Clock::now()](const char* step) mutable {
-        const auto now = Clock::now();
-        timings.Add(step, std::chrono::duration<double, std::milli>(now - t).count());
-        t = now;
-    };
-    WireClient client;
     if (!client.Connect("127.0.0.1", port, "", why)) return false;
     auto login = client.Login("QV3STUD", "1,400", who.login, who.password);
     if (!login || !login.value->accepted) {
         why = "login refused: " + login.error;
         return false;
     }
-    lap("login");
+    timings.Add("login", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return true;
+}
+
+// One logged-in student's road; false with the reason when a step fails.
+bool Road(WireClient& client, const Login& who, Timings& timings, std::string& why) {
+    const auto start = Clock::now();
+    auto lap = [&, t = Clock::now()](const char* step) mutable {
+        const auto now = Clock::now();
+        timings.Add(step, std::chrono::duration<double, std::milli>(now - t).count());
+        t = now;
+    };
     const std::string dept = who.login.substr(0, 2);
     const std::string q = "'" + who.login + "'";
     auto open = client.Open("select F_DEPT_CANDHL ('" + dept + "') from DUAL");
@@ -167,11 +178,34 @@ bool Road(int port, const Login& who, Timings& timings, std::string& why) {
     return true;
 }
 
+
+// Private memory of the server process and of the database backends it holds.
+struct Memory {
+    long serverKiB = 0, backendsKiB = 0;
+    int backends = 0;
+};
+
+Memory Measure(pid_t server, const std::string& conninfo) {
+    Memory m;
+    m.serverKiB = velmora::bench::PrivateKiB(server);
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult* r = PQexec(conn, "SELECT pid FROM pg_stat_activity WHERE application_name = 'velmora-server'");
+        for (int i = 0; i < PQntuples(r); ++i) {
+            m.backendsKiB += velmora::bench::PrivateKiB(static_cast<pid_t>(std::atol(PQgetvalue(r, i, 0))));
+            ++m.backends;
+        }
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: load_declarations DIR [STUDENTS] [THREADS]\n");
+        std::fprintf(stderr, "usage: load_declarations DIR [STUDENTS] [POOL_SIZE]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -183,41 +217,89 @@ int main(int argc, char** argv) {
     }
     std::vector<Login> students = LoadStudents(dir);
     const std::size_t wanted = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : students.size();
+    if (wanted > students.size())
+        std::fprintf(stderr, "only %zu load-student logins in the demo; running %zu\n", students.size(),
+                     students.size());
     students.resize(std::min(wanted, students.size()));
-    const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
+    const int poolSize = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
     if (students.empty()) {
         std::fprintf(stderr, "no load-student logins in %s/demo-logins.csv\n", dir.c_str());
         return 2;
     }
-    velmora::bench::InProcessServer server(*installation, threads + 4);
-    if (!server.Start(error)) {
+    velmora::bench::DaemonServer server(
+        *installation, velmora::bench::FreeLoopbackPort(),
+        {"pool_size=" + std::to_string(poolSize), "max_sessions=" + std::to_string(students.size() + 16),
+         "max_prelogin_connections=" + std::to_string(students.size() + 16)});
+    if (!server.Start("", error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    for (int i = 0; i < 100; ++i) {
+        WireClient probe;
+        if (probe.Connect("127.0.0.1", server.Port(), "", error)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const Memory before = Measure(server.Pid(), installation->Conninfo());
 
     Timings timings;
-    std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
+    std::atomic<std::size_t> loggedIn{0};
     std::mutex printMutex;
-    const auto start = Clock::now();
+    const std::size_t n = students.size();
+    std::vector<std::unique_ptr<WireClient>> clients(n);
+    std::barrier allIn(static_cast<std::ptrdiff_t>(n + 1));
+    std::barrier go(static_cast<std::ptrdiff_t>(n + 1));
+    auto fail = [&](std::size_t i, const std::string& why) {
+        ++failures;
+        std::lock_guard lock(printMutex);
+        std::fprintf(stderr, "%s: %s\n", students[i].login.c_str(), why.c_str());
+    };
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < students.size(); i = next++) {
-                std::string why;
-                if (!Road(server.Port(), students[i], timings, why)) {
-                    ++failures;
-                    std::lock_guard lock(printMutex);
-                    std::fprintf(stderr, "%s: %s\n", students[i].login.c_str(), why.c_str());
-                }
-            }
+    workers.reserve(n);
+    const auto loginStart = Clock::now();
+    for (std::size_t i = 0; i < n; ++i) {
+        workers.emplace_back([&, i] {
+            clients[i] = std::make_unique<WireClient>();
+            std::string why;
+            const bool in = LogIn(*clients[i], server.Port(), students[i], timings, why);
+            if (in) ++loggedIn;
+            else fail(i, why);
+            allIn.arrive_and_wait();
+            go.arrive_and_wait();
+            if (in && !Road(*clients[i], students[i], timings, why)) fail(i, why);
         });
     }
+    allIn.arrive_and_wait();
+    const double loginSeconds = std::chrono::duration<double>(Clock::now() - loginStart).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // sessions settle
+    const Memory idle = Measure(server.Pid(), installation->Conninfo());
+    const auto start = Clock::now();
+    go.arrive_and_wait();
+    Memory busy;
+    std::thread sampler([&] {
+        // The peak while the roads run, sampled.
+        while (loggedIn.load() > 0 && std::chrono::duration<double>(Clock::now() - start).count() < 600) {
+            const Memory m = Measure(server.Pid(), installation->Conninfo());
+            if (m.serverKiB + m.backendsKiB > busy.serverKiB + busy.backendsKiB) busy = m;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
     for (auto& w : workers) w.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    loggedIn = 0;
+    sampler.join();
 
-    std::printf("declaration road: %zu students, %d threads, %d failed, %.2f s, %.1f students/s\n",
-                students.size(), threads, failures.load(), seconds, static_cast<double>(students.size()) / seconds);
+    std::printf("declaration road: %zu concurrent students (each its own session), pool of %d, %d failed\n", n,
+                poolSize, failures.load());
+    std::printf("  logins: %.2f s; roads: %.2f s, %.1f students/s\n", loginSeconds, seconds,
+                static_cast<double>(n) / seconds);
     timings.Print();
+    auto kib = [](const Memory& m) { return m.serverKiB + m.backendsKiB; };
+    std::printf("memory (private KiB)   %10s %10s %9s\n", "server", "backends", "count");
+    std::printf("  before logins        %10ld %10ld %9d\n", before.serverKiB, before.backendsKiB, before.backends);
+    std::printf("  %zu sessions idle   %10ld %10ld %9d\n", n, idle.serverKiB, idle.backendsKiB, idle.backends);
+    std::printf("  peak under load      %10ld %10ld %9d\n", busy.serverKiB, busy.backendsKiB, busy.backends);
+    std::printf("  per idle session: %.1f KiB (server and database together)\n",
+                static_cast<double>(kib(idle) - kib(before)) / static_cast<double>(n));
     return failures == 0 ? 0 : 1;
 }

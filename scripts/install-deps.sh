@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   libpq-dev libssl-dev
-  postgresql-15 postgresql-contrib postgresql-15-pgtap
+  postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )

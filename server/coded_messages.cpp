@@ -108,8 +108,10 @@ std::optional<wire::CodedMessage> AnswerCodedMessage(CodedContext& context, cons
                 if (r.ok && !r.rows.empty() && r.rows[0][0]) {
                     code = *r.rows[0][0];
                     if (!wasOpen) context.db.Commit();
-                } else if (!r.ok) {
-                    Log(context.login, "document code refused: " + r.error);
+                } else {
+                    if (!r.ok) Log(context.login, "document code refused: " + r.error);
+                    // A refusal leaves no transaction of its own behind.
+                    if (!wasOpen) context.db.Rollback();
                 }
             }
             if (code.empty()) Log(context.login, "document code refused for '" + message.text + "'");

@@ -1,6 +1,8 @@
 #include "server/listener.h"
 
 #include "server/log.h"
+#include "wire/frame.h"
+#include "wire/messages.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -34,8 +36,24 @@ void ShutdownSignal::Raise() {
     }
 }
 
-Listener::Listener(std::string address, int port, int maxSessions, ShutdownSignal& shutdown)
-    : address_(std::move(address)), port_(port), maxSessions_(maxSessions), shutdown_(shutdown) {}
+int ShutdownSignal::AddStopAction(std::function<void()> action) {
+    std::lock_guard lock(actionsMutex_);
+    actions_.emplace(++nextAction_, std::move(action));
+    return nextAction_;
+}
+
+void ShutdownSignal::RemoveStopAction(int id) {
+    std::lock_guard lock(actionsMutex_);
+    actions_.erase(id);
+}
+
+void ShutdownSignal::RunStopActions() {
+    std::lock_guard lock(actionsMutex_);
+    for (auto& [id, action] : actions_) action();
+}
+
+Listener::Listener(std::string address, int port, int maxConnections, ShutdownSignal& shutdown)
+    : address_(std::move(address)), port_(port), maxConnections_(maxConnections), shutdown_(shutdown) {}
 
 Listener::~Listener() {
     if (listenFd_ >= 0) ::close(listenFd_);
@@ -79,6 +97,17 @@ bool Listener::Open(std::string& error) {
 
 namespace {
 
+// A refusal the peer can read: a close frame with the reason, sent without
+// waiting (a peer that does not read gets nothing), then the socket closes.
+void RefuseConnection(int fd, const std::string& reason, const wire::TrafficCipher* cipher) {
+    try {
+        const std::string frame = wire::EncodeMessageFrame(wire::Close{reason}, cipher);
+        [[maybe_unused]] ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } catch (const std::exception&) {
+    }
+    ::close(fd);
+}
+
 std::string PeerAddress(const sockaddr_storage& peer) {
     char text[INET6_ADDRSTRLEN] = {};
     if (peer.ss_family == AF_INET)
@@ -109,24 +138,56 @@ void Listener::Serve(const SessionHandler& handler) {
         const std::string address = PeerAddress(peer);
         {
             std::lock_guard lock(mutex_);
-            if (activeSessions_ >= maxSessions_) {
-                Log("listener", "refused " + address + ": session limit reached");
-                ::close(fd);
+            if (activeSessions_ >= maxConnections_) {
+                LogLimit("listener", "max_sessions", "refused " + address + ": every connection slot is taken");
+                RefuseConnection(fd, "the server is full (max_sessions); try again later", cipher_);
                 continue;
             }
             ++activeSessions_;
         }
-        std::thread([this, fd, address, &handler] {
-            handler(fd, address);
+        try {
+            std::lock_guard lock(mutex_);
+            const std::uint64_t id = ++nextThread_;
+            threads_.emplace(id, std::thread([this, id, fd, address, &handler] {
+                handler(fd, address);
+                std::lock_guard done(mutex_);
+                --activeSessions_;
+                finished_.push_back(id);
+                sessionsDone_.notify_all();
+            }));
+        } catch (const std::exception& e) {
+            Log("listener", "cannot start a session for " + address + ": " + e.what());
+            RefuseConnection(fd, "the server cannot take a session now; try again later", cipher_);
             std::lock_guard lock(mutex_);
             --activeSessions_;
-            sessionsDone_.notify_all();
-        }).detach();
+        }
+        JoinFinished();
     }
     ::close(listenFd_);
     listenFd_ = -1;
-    std::unique_lock lock(mutex_);
-    sessionsDone_.wait(lock, [this] { return activeSessions_ == 0; });
+    // Statements still running in the database are cancelled, so that their
+    // sessions can roll back and end.
+    shutdown_.RunStopActions();
+    {
+        std::unique_lock lock(mutex_);
+        sessionsDone_.wait(lock, [this] { return activeSessions_ == 0; });
+    }
+    JoinFinished();
+}
+
+void Listener::JoinFinished() {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::uint64_t id : finished_) {
+            auto it = threads_.find(id);
+            if (it == threads_.end()) continue;
+            done.push_back(std::move(it->second));
+            threads_.erase(it);
+        }
+        finished_.clear();
+    }
+    for (auto& t : done) t.join();
 }
 
 }  // namespace velmora::server

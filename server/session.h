@@ -2,10 +2,13 @@
 // One client connection: login, then requests until the client closes, the
 // connection drops, the session idles out or the server shuts down.
 
+#include "server/admission.h"
 #include "server/config.h"
+#include "server/db_session.h"
 #include "server/listener.h"
 #include "wire/traffic_cipher.h"
 
+#include <memory>
 #include <string>
 
 namespace velmora::dialect {
@@ -14,6 +17,15 @@ class TranslationCache;
 
 namespace velmora::server {
 
+// What every session of one server shares.
+struct SharedState {
+    SharedState(const ServerConfig& config, const std::string& databasePassword)
+        : admission(config),
+          pool(config.database, databasePassword, config.statementTimeoutMs, config.poolSize, config.poolWaitMs) {}
+    Admission admission;
+    DbPool pool;
+};
+
 struct ServerContext {
     const ServerConfig& config;
     std::string databasePassword;
@@ -21,9 +33,15 @@ struct ServerContext {
     const wire::TrafficCipher* cipher = nullptr;
     ShutdownSignal& shutdown;
     dialect::TranslationCache& translations;
+    std::shared_ptr<SharedState> shared = std::make_shared<SharedState>(config, databasePassword);
 };
 
-// Runs the session on the calling thread and closes fd at the end.
-void RunSession(int fd, const std::string& peerAddress, ServerContext& context);
+// Where a session stands; the limit that applies follows from it.
+enum class SessionState { kAwaitingLogin, kIdle, kInTransaction, kRunning };
+const char* SessionStateName(SessionState state);
+
+// Runs the session on the calling thread and closes fd at the end. Never
+// throws: whatever goes wrong ends this session only.
+void RunSession(int fd, const std::string& peerAddress, ServerContext& context) noexcept;
 
 }  // namespace velmora::server

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 
 namespace velmora::server {
@@ -39,20 +40,35 @@ StatementAnswer Refused(std::string text) {
 }
 
 // Values for the $n placeholders, found by name among the client's
-// parameters (names compare without case, as Oracle's do).
+// parameters (names compare without case, as Oracle's do). One pass over
+// each list, so thousands of binds cost no more than their reading.
 bool BindValues(const std::vector<std::string>& names, const std::vector<wire::Parameter>& params,
                 std::vector<ResultValue>& values, std::string& error) {
     values.clear();
+    if (names.empty()) return true;
+    std::unordered_map<std::string, const wire::Parameter*> byName;
+    byName.reserve(params.size());
+    for (const auto& p : params) byName.emplace(Upper(p.name), &p);  // the first of a name wins
+    values.reserve(names.size());
     for (const auto& name : names) {
-        auto it = std::find_if(params.begin(), params.end(),
-                               [&](const wire::Parameter& p) { return Upper(p.name) == name; });
-        if (it == params.end()) {
+        auto it = byName.find(name);
+        if (it == byName.end()) {
             error = "no value for the bind variable :" + name;
             return false;
         }
-        values.push_back(ParameterText(it->value));
+        values.push_back(ParameterText(it->second->value));
     }
     return true;
+}
+
+// What the rows will take on the wire, roughly: their bytes and a few per
+// cell for tags and lengths.
+std::size_t AnswerSize(const StatementResult& r) {
+    std::size_t bytes = 64;
+    for (const auto& c : r.columns) bytes += c.name.size() + 16;
+    for (const auto& row : r.rows)
+        for (const auto& cell : row) bytes += 5 + (cell ? cell->size() : 0);
+    return bytes;
 }
 
 bool ParseDateTime(const std::string& text, wire::DateTime& out) {
@@ -282,7 +298,7 @@ wire::ResultSet ToWireResult(const StatementResult& result) {
 }
 
 StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, const std::string& sql,
-                        const std::vector<wire::Parameter>& params) {
+                        const std::vector<wire::Parameter>& params, std::size_t maxAnswerBytes) {
     // The translation refuses a text of several statements.
     const auto translated = translations.Translate(sql);
     if (!translated->ok) return Refused(translated->error);
@@ -291,7 +307,19 @@ StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, 
     std::string error;
     if (!BindValues(translated->bindNames, params, values, error)) return Refused(error);
     StatementResult r = db.Run(translated->sql, values, false);
+    if (!r.ok && r.tooLarge) {
+        StatementAnswer a = Refused(r.error);
+        a.tooLarge = true;
+        a.answerBytes = r.bytes;
+        return a;
+    }
     if (!r.ok) return Refused(r.error);
+    if (const std::size_t bytes = AnswerSize(r); bytes > maxAnswerBytes) {
+        StatementAnswer a = Refused("answer too large");
+        a.tooLarge = true;
+        a.answerBytes = bytes;
+        return a;
+    }
     StatementAnswer a;
     a.ok = true;
     a.result = ToWireResult(r);

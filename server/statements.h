@@ -20,11 +20,14 @@ struct StatementAnswer {
     std::string error;
     wire::ResultSet result;  // for opened statements
     std::string text;        // for executed statements
+    bool tooLarge = false;   // the rows are over the answer cap
+    std::size_t answerBytes = 0;
 };
 
-// Opens a query (SELECT) and answers its rows.
+// Opens a query (SELECT) and answers its rows; rows over maxAnswerBytes are
+// refused (tooLarge) before they are turned into an answer.
 StatementAnswer RunOpen(DbSession& db, dialect::TranslationCache& translations, const std::string& sql,
-                        const std::vector<wire::Parameter>& params);
+                        const std::vector<wire::Parameter>& params, std::size_t maxAnswerBytes);
 
 // Executes a statement that answers no rows: DML, COMMIT, ROLLBACK or a
 // PL/SQL block. login is the session's own login, which a block's user stamp

@@ -18,6 +18,7 @@ std::string BigEndian(std::uint32_t n) {
 
 TEST_F(RobustnessTest, MalformedFramesEndOnlyTheirConnection) {
     config().maxFrameBytes = 1 << 20;
+    config().maxAnswerBytes = 1 << 19;
     StartServer();
     auto bystander = LoginAs("student");
 

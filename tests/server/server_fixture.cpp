@@ -76,8 +76,12 @@ void ServerTest::StartServer(bool enciphered, int port) {
     shutdown_ = std::make_unique<ShutdownSignal>();
     translations_ = std::make_unique<dialect::TranslationCache>();
     if (enciphered) cipher_ = std::make_unique<wire::TrafficCipher>(wire::UnscrambleKeyText(kScrambledKey));
+    const auto invalid = config_.Validate();
+    ASSERT_FALSE(invalid) << *invalid;
     context_ = std::make_unique<ServerContext>(ServerContext{config_, "", cipher_.get(), *shutdown_, *translations_});
-    listener_ = std::make_unique<Listener>(config_.listenAddress, port, config_.maxSessions, *shutdown_);
+    listener_ = std::make_unique<Listener>(config_.listenAddress, port,
+                                           config_.maxSessions + config_.maxPreloginConnections, *shutdown_);
+    listener_->SetCipher(cipher_.get());
     std::string error;
     ASSERT_TRUE(listener_->Open(error)) << error;
     port_ = listener_->BoundPort();

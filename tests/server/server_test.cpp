@@ -209,6 +209,26 @@ TEST_F(AnswerTest, ColumnsCarryUpperCaseNamesTypesAndSizes) {
     EXPECT_EQ(Scalar(*client, "select count(*) from DT.DEPT where '03/04/2026' < SYSDATE + 100000"), Scalar(*client, "select count(*) from DEPT"));
 }
 
+TEST_F(AnswerTest, BindVariablesMatchByNameWithoutCase) {
+    StartServer();
+    auto client = LoginAs("student");
+    auto param = [](std::string name, std::string value) {
+        return wire::Parameter{std::move(name), wire::Cell(wire::Value(std::move(value)))};
+    };
+    // Thousands of parameters the statement does not use, the used ones last.
+    std::vector<wire::Parameter> many;
+    for (int i = 0; i < 20000; ++i) many.push_back(param("P" + std::to_string(i), "unused"));
+    many.push_back(param("a", "x"));
+    many.push_back(param("B", "y"));
+    many.push_back(param("A", "second of the name"));
+    auto rows = client->Open("select count(*) as T from DUAL where :A = 'x' and :b = 'y' and :a = 'x'", many);
+    ASSERT_TRUE(rows) << rows.error;
+    EXPECT_EQ(Text(rows.value->rows[0][0]), "1");
+    auto missing = client->Open("select count(*) as T from DUAL where :A = 'x' and :C = 'y'", {param("A", "x")});
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error.find(":C"), std::string::npos) << missing.error;
+}
+
 class GateTest : public ServerTest {};
 
 TEST_F(GateTest, RefusesEverythingButQueriesDmlAndBlocks) {
@@ -314,6 +334,27 @@ TEST_F(CodedTest, DocumentCodesOnlyForTheRequestersOwnPapers) {
     };
     for (const auto& document : refused) EXPECT_EQ(ask(document), "") << document;
     EXPECT_EQ(AdminScalar("select count(*) from dt.paper_code"), "2");
+}
+
+TEST_F(CodedTest, ARefusedCodeLeavesNoTransactionOpen) {
+    // One pooled connection: a transaction left open by the refusal would
+    // hold it, and the other session's statement would wait in vain.
+    config().poolSize = 1;
+    config().poolWaitMs = 1000;
+    StartServer();
+    auto student = LoginAs("student");
+    auto other = LoginAs("teacher");
+    for (const std::string document : {"garbage", "DHL,SOMEONE,1", "NOSUCHLOGIN,NOSUCHCLASS"}) {
+        ASSERT_TRUE(student->SendCoded(3003, "3||" + document + "|G3P2"));
+        auto answer = student->WaitCoded(13003, 5000);
+        ASSERT_TRUE(answer) << document;
+        EXPECT_EQ(answer->text, "") << document;
+        auto rows = other->Open("select 1 from DUAL");
+        EXPECT_TRUE(rows) << document << ": " << rows.error;
+    }
+    EXPECT_EQ(AdminScalar("select count(*) from pg_stat_activity where datname = current_database() and "
+                          "state like 'idle in transaction%'"),
+              "0");
 }
 
 TEST_F(CodedTest, GradeSheetCodeForTheDeliveringTeacher) {
