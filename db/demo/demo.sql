@@ -1,10 +1,24 @@
--- Demo institute. Every date is computed from the day it is loaded, so the
--- current registration period follows today, declarations are open and
--- grading deadlines lie ahead whenever the demo is created.
--- Loaded by `velmoractl init --demo` as the cluster admin, in one transaction.
+-- Demo institute. Every date is computed from the day it is built around
+-- (today, or the day given with --today, which then stays the records' day:
+-- dt.today()), so the current registration period follows that day,
+-- declarations are open and grading deadlines lie ahead.
+-- Loaded by `velmoractl init --demo [--scale N] [--today YYYY-MM-DD]` as the
+-- cluster admin, in one transaction; psql variables scale (students per
+-- department = 40 x scale) and today (empty: the real day).
 -- Grades are derived from the codes (no randomness), so every load tells
 -- the same story; only the passwords are random.
 SET search_path = dt, public;
+-- Counts kept at commit are wanted at once while the demo reads them back.
+SET CONSTRAINTS ALL IMMEDIATE;
+\if :{?scale}
+\else
+  \set scale 1
+\endif
+\if :{?today}
+\else
+  \set today ''
+\endif
+UPDATE dt.records_clock SET pinned = nullif(:'today', '')::date;
 
 -- Demo logins with their clear passwords; velmoractl writes them to
 -- D/demo-logins.csv (mode 0600) and drops this table.
@@ -105,16 +119,16 @@ SELECT lpad((y % 100)::text, 2, '0') || k, '1',
 -- Departments ------------------------------------------------------------------------
 INSERT INTO dept (id, name, sname, typsxolh, reg_period, hmerdhl, hmerdhl2, idryma, sxolh, tmhma,
                   chk_dm, dm_fe, dm_fe_2, exam, chk_fl) VALUES
-  ('DE', 'ΗΛΕΚΤΡΟΝΙΚΗΣ', 'ΗΛΕΚΤΡ', 1, pg_temp.period_of(current_date, false),
-   current_date - 7, current_date + 21,
+  ('DE', 'ΗΛΕΚΤΡΟΝΙΚΗΣ', 'ΗΛΕΚΤΡ', 1, pg_temp.period_of(dt.today(), false),
+   dt.today() - 7, dt.today() + 21,
    'ΤΕΧΝΟΛΟΓΙΚΟ ΕΚΠΑΙΔΕΥΤΙΚΟ ΙΔΡΥΜΑ ΒΕΡΚΑΛΗΣ', 'ΣΧΟΛΗ ΤΕΧΝΟΛΟΓΙΚΩΝ ΕΦΑΡΜΟΓΩΝ', 'ΗΛΕΚΤΡΟΝΙΚΗΣ',
-   '3', 6, 2, 8, '01+41'),
-  ('DN', 'ΝΟΣΗΛΕΥΤΙΚΗΣ', 'ΝΟΣΗΛ', 2, pg_temp.period_of(current_date, false),
-   current_date - 7, current_date + 21,
+   '3', 6, 2, 8, '01000'),
+  ('DN', 'ΝΟΣΗΛΕΥΤΙΚΗΣ', 'ΝΟΣΗΛ', 2, pg_temp.period_of(dt.today(), false),
+   dt.today() - 7, dt.today() + 21,
    'ΤΕΧΝΟΛΟΓΙΚΟ ΕΚΠΑΙΔΕΥΤΙΚΟ ΙΔΡΥΜΑ ΒΕΡΚΑΛΗΣ', 'ΣΧΟΛΗ ΕΠΑΓΓΕΛΜΑΤΩΝ ΥΓΕΙΑΣ ΚΑΙ ΠΡΟΝΟΙΑΣ', 'ΝΟΣΗΛΕΥΤΙΚΗΣ',
-   '1', 30, 0, 8, '02840'),
-  ('DT', 'ΤΕΧΝΟΛΟΓΙΑΣ ΤΡΟΦΙΜΩΝ', 'ΤΡΟΦΙΜ', 1, pg_temp.period_of(current_date, true),
-   current_date - 7, current_date + 21,
+   '1', 30, 0, 8, '02841'),
+  ('DT', 'ΤΕΧΝΟΛΟΓΙΑΣ ΤΡΟΦΙΜΩΝ', 'ΤΡΟΦΙΜ', 1, pg_temp.period_of(dt.today(), true),
+   dt.today() - 7, dt.today() + 21,
    'ΤΕΧΝΟΛΟΓΙΚΟ ΕΚΠΑΙΔΕΥΤΙΚΟ ΙΔΡΥΜΑ ΒΕΡΚΑΛΗΣ', 'ΣΧΟΛΗ ΤΕΧΝΟΛΟΓΙΑΣ ΓΕΩΠΟΝΙΑΣ', 'ΤΕΧΝΟΛΟΓΙΑΣ ΤΡΟΦΙΜΩΝ',
    '2', 40, 0, 12, '00000'),
   ('AD', 'ΔΙΟΙΚΗΣΗ ΙΔΡΥΜΑΤΟΣ', 'ΔΙΟΙΚ', 9, NULL, NULL, NULL,
@@ -258,8 +272,8 @@ SELECT d.id || lpad(i::text, 5, '0'), d.id, i,
        CASE WHEN i = 12 THEN 2 ELSE 0 END,
        CASE WHEN i = 17 THEN 1 ELSE 0 END,
        NULL,
-       CASE WHEN i = 12 THEN 'Κατάταξη ' || (extract(year FROM current_date)::int - 2) END
-  FROM dept d, generate_series(1, 40) i
+       CASE WHEN i = 12 THEN 'Κατάταξη ' || (extract(year FROM dt.today())::int - 2) END
+  FROM dept d, generate_series(1, 40 * :scale) i
  WHERE d.id IN ('DE', 'DN', 'DT');
 
 -- Direction for students from the seventh semester on.
@@ -288,10 +302,10 @@ SELECT p.deptid || dp.perid || substr(p.id, 3, 4), p.deptid, dp.perid, p.id, p.n
        CASE WHEN p.isergast = '1' THEN '3' WHEN substr(p.id, 5, 1) IN ('1', '3') THEN '2' ELSE '1' END,
        CASE WHEN dp.back = 0 AND p.isergast = '0' AND substr(p.id, 5, 1) = '1' THEN '1' ELSE '0' END,
        -- Deadlines: ahead for the period in grading, long past for closed ones.
-       CASE WHEN dp.back <= 1 THEN current_date + 28 ELSE pe.dtend::date + 30 END,
-       CASE WHEN dp.back <= 1 THEN current_date + 7 ELSE pe.dtend::date END,
-       CASE WHEN dp.back <= 1 THEN current_date + 14 ELSE pe.dtend::date + 10 END,
-       CASE WHEN dp.back <= 1 THEN current_date + 21 ELSE pe.dtend::date + 20 END,
+       CASE WHEN dp.back <= 1 THEN dt.today() + 28 ELSE pe.dtend::date + 30 END,
+       CASE WHEN dp.back <= 1 THEN dt.today() + 7 ELSE pe.dtend::date END,
+       CASE WHEN dp.back <= 1 THEN dt.today() + 14 ELSE pe.dtend::date + 10 END,
+       CASE WHEN dp.back <= 1 THEN dt.today() + 21 ELSE pe.dtend::date + 20 END,
        pe.dtend::date - 60, pe.dtend::date - 10, pe.dtend::date + 15
   FROM deptprg p
   JOIN demo_period dp ON dp.deptid = p.deptid
@@ -305,7 +319,7 @@ UPDATE class SET isactive = '0'
 UPDATE class SET state = 1
  WHERE id = (SELECT min(id) FROM class WHERE deptid = 'DE' AND state = 0 AND substr(prgid, 5, 2) = '41');
 -- Previous period: progress grades of the first courses already delivered.
-UPDATE class SET dt1 = current_date - 3 + time '10:15'
+UPDATE class SET dt1 = dt.today() - 3 + time '10:15'
  WHERE state = 1 AND isactive = '1' AND substr(prgid, 4, 3) = '011';
 
 -- Textbooks for the first theory class of each semester in the current period.
@@ -397,7 +411,7 @@ $$;
 
 -- Degrees of students past their eighth semester.
 INSERT INTO stud_ptyx (id, deg, dtprakt)
-SELECT s.id, round(6 + pg_temp.draw(s.id) / 30.0, 2), current_date - 60 - pg_temp.draw(s.id)
+SELECT s.id, round(6 + pg_temp.draw(s.id) / 30.0, 2), dt.today() - 60 - pg_temp.draw(s.id)
   FROM stud s JOIN dept d ON d.id = s.deptid
  WHERE dt.f_stud_sem(s.pereisag, s.exkatat, d.reg_period, d.id, s.examanast) >= 9;
 
@@ -405,7 +419,7 @@ SELECT s.id, round(6 + pg_temp.draw(s.id) / 30.0, 2), current_date - 60 - pg_tem
 -- The demo student (DE00002) has an open declaration; DE00007 a finalised
 -- one; the others register when they first open the declaration.
 INSERT INTO studreg (deptid, stid, dt, perid, finalized, sem)
-SELECT s.deptid, s.id, current_date - 2, d.reg_period, 0,
+SELECT s.deptid, s.id, dt.today() - 2, d.reg_period, 0,
        (SELECT count(*) + 1 FROM studreg r WHERE r.stid = s.id)
   FROM stud s JOIN dept d ON d.id = s.deptid
  WHERE s.id IN ('DE00002', 'DE00007', 'DN00002', 'DT00002');
@@ -425,6 +439,27 @@ SELECT r.id, r.stid, c.id, '0',
 UPDATE studreg SET finalized = 1
  WHERE stid = 'DE00007' AND perid = (SELECT reg_period FROM dept WHERE id = 'DE');
 
+-- A student whose open declaration shows the checker's findings (DE00004):
+-- the open classes of his semesters and of earlier courses without a
+-- laboratory, so too many compulsory courses, courses already passed, two
+-- directions, and the laboratory of the highest semester without its theory. (The previous
+-- period's compulsory courses and earlier semesters left incomplete show
+-- in the nursing department, DN00002.)
+INSERT INTO studreg (deptid, stid, dt, perid, finalized, sem)
+SELECT s.deptid, s.id, dt.today() - 1, d.reg_period, 0, (SELECT count(*) + 1 FROM studreg r WHERE r.stid = s.id)
+  FROM stud s JOIN dept d ON d.id = s.deptid
+ WHERE s.id = 'DE00004';
+INSERT INTO classd (streg, stid, clid, teliko)
+SELECT r.id, r.stid, c.id, '0'
+  FROM studreg r
+  JOIN dept d ON d.id = 'DE' AND r.perid = d.reg_period
+  JOIN class c ON c.perid = r.perid AND c.deptid = 'DE' AND c.isactive = '1' AND c.state = 0
+ WHERE r.stid = 'DE00004'
+   -- his own semesters, and lower ones' courses without a laboratory
+   AND (substr(c.prgid, 3, 1)::int >= 5 OR substr(c.prgid, 4, 2) IN ('03', '04'))
+   AND c.prgid <> (SELECT max(k.prgid) FROM class k
+                    WHERE k.perid = r.perid AND k.deptid = 'DE' AND k.prgid LIKE 'DE_011');
+
 -- One full and one closed group: in the first lab class of the demo
 -- student, group 1 is exactly full and group 3 closed.
 DO $$
@@ -443,18 +478,18 @@ $$;
 
 -- Old checker findings.
 INSERT INTO studregerr (stid, prgid, comm, aitiol, erper, postch, dt)
-SELECT 'DE00007', '-', 'Ώρες :32 υπερβαίνουν το όριο : 30', 51, pg_temp.period_back(reg_period, false, 2), 0, current_date - 200
+SELECT 'DE00007', '-', 'Ώρες :32 υπερβαίνουν το όριο : 30', 51, pg_temp.period_back(reg_period, false, 2), 0, dt.today() - 200
   FROM dept WHERE id = 'DE';
 
 -- Announcements ------------------------------------------------------------------------
 INSERT INTO anakoin (apostid, afora_type, aforaid, dsc, url, dtend) VALUES
-  ('TM00001', 1, 'DE1011', 'Αλλαγή αίθουσας' || chr(10) || 'Το μάθημα των Μαθηματικών μεταφέρεται στην αίθουσα Α12.', NULL, current_date + 30),
-  ('TM00003', 2, 'DN', 'Πρακτική άσκηση' || chr(10) || 'Οι αιτήσεις για πρακτική άσκηση γίνονται στη γραμματεία.', NULL, current_date + 45),
-  ('TD00001', 4, '-', 'Δηλώσεις μαθημάτων' || chr(10) || 'Οι δηλώσεις μαθημάτων είναι ανοικτές έως ' || to_char(current_date + 21, 'DD/MM/YYYY') || '.', NULL, current_date + 21),
-  ('TD00001', 3, '-', 'Παράδοση βαθμολογιών' || chr(10) || 'Υπενθυμίζεται η προθεσμία παράδοσης των βαθμολογιών.', NULL, current_date + 28),
-  ('TM00002', 5, '-', 'Παλαιά ανακοίνωση', NULL, current_date - 10);
+  ('TM00001', 1, 'DE1011', 'Αλλαγή αίθουσας' || chr(10) || 'Το μάθημα των Μαθηματικών μεταφέρεται στην αίθουσα Α12.', NULL, dt.today() + 30),
+  ('TM00003', 2, 'DN', 'Πρακτική άσκηση' || chr(10) || 'Οι αιτήσεις για πρακτική άσκηση γίνονται στη γραμματεία.', NULL, dt.today() + 45),
+  ('TD00001', 4, '-', 'Δηλώσεις μαθημάτων' || chr(10) || 'Οι δηλώσεις μαθημάτων είναι ανοικτές έως ' || to_char(dt.today() + 21, 'DD/MM/YYYY') || '.', NULL, dt.today() + 21),
+  ('TD00001', 3, '-', 'Παράδοση βαθμολογιών' || chr(10) || 'Υπενθυμίζεται η προθεσμία παράδοσης των βαθμολογιών.', NULL, dt.today() + 28),
+  ('TM00002', 5, '-', 'Παλαιά ανακοίνωση', NULL, dt.today() - 10);
 INSERT INTO www_anak (usr, tit, homepage, img, fils, dtend) VALUES
-  ('NETPOST1', 'Ημερίδα Ηλεκτρονικής', 'hmerida.html', 'afisa.jpg', 'afisa.jpg;hmerida.html', current_date + 40);
+  ('NETPOST1', 'Ημερίδα Ηλεκτρονικής', 'hmerida.html', 'afisa.jpg', 'afisa.jpg;hmerida.html', dt.today() + 40);
 
 -- Accounts -------------------------------------------------------------------------------
 -- Every person has an account; the demo logins below get passwords (bcrypt
@@ -469,6 +504,7 @@ INSERT INTO public.demo_login (role, login, password)
 SELECT role, login, pg_temp.demo_password() FROM (VALUES
   ('student', 'DE00002'),
   ('finalised-student', 'DE00007'),
+  ('checker-student', 'DE00004'),
   ('nursing-student', 'DN00002'),
   ('calendar-student', 'DT00002'),
   ('inactive-student', 'DE00040'),

@@ -16,15 +16,15 @@ TEST_F(DemoTest, CurrentPeriodFollowsTodayAndDeclarationsAreOpen) {
     const auto rows = db().query(R"SQL(
         SELECT d.id, d.reg_period, dt.f_dept_candhl(d.id) AS open,
                CASE WHEN d.id = 'DT' THEN
-                      to_char(current_date, 'YY') ||
-                      CASE WHEN extract(month FROM current_date) <= 4 THEN '1'
-                           WHEN extract(month FROM current_date) <= 8 THEN '2' ELSE '3' END
-                    WHEN extract(month FROM current_date) >= 9 THEN to_char(current_date, 'YY') || '1'
-                    WHEN extract(month FROM current_date) <= 2 THEN to_char(current_date - interval '1 year', 'YY') || '1'
-                    ELSE to_char(current_date - interval '1 year', 'YY') || '2'
+                      to_char(dt.today(), 'YY') ||
+                      CASE WHEN extract(month FROM dt.today()) <= 4 THEN '1'
+                           WHEN extract(month FROM dt.today()) <= 8 THEN '2' ELSE '3' END
+                    WHEN extract(month FROM dt.today()) >= 9 THEN to_char(dt.today(), 'YY') || '1'
+                    WHEN extract(month FROM dt.today()) <= 2 THEN to_char(dt.today() - interval '1 year', 'YY') || '1'
+                    ELSE to_char(dt.today() - interval '1 year', 'YY') || '2'
                END AS expected,
-               d.hmerdhl::date = current_date - 7 AS from_week_ago,
-               d.hmerdhl2::date = current_date + 21 AS to_three_weeks
+               d.hmerdhl::date = dt.today() - 7 AS from_week_ago,
+               d.hmerdhl2::date = dt.today() + 21 AS to_three_weeks
           FROM dt.dept d WHERE d.typsxolh <> 9 ORDER BY d.id)SQL");
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -42,7 +42,7 @@ TEST_F(DemoTest, ClassesAreOpenInGradingOrClosedByPeriod) {
                count(*) FILTER (WHERE c.perid = d.reg_period AND c.state = 0) AS open_now,
                count(*) FILTER (WHERE c.state = 1 AND c.perid <> d.reg_period) AS grading,
                count(*) FILTER (WHERE c.state = 1 AND c.perid <> d.reg_period
-                                  AND least(c.dtdeg1, c.dtdeg2, c.dtdeg3, c.dtdeg0)::date >= current_date) AS ahead,
+                                  AND least(c.dtdeg1, c.dtdeg2, c.dtdeg3, c.dtdeg0)::date >= dt.today()) AS ahead,
                count(*) FILTER (WHERE c.state = 1 AND c.dt1 IS NOT NULL) AS delivered_kind,
                count(*) FILTER (WHERE c.state = 2 AND c.dt0 IS NOT NULL) AS closed,
                count(*) FILTER (WHERE c.state = 2 AND c.dt0 IS NULL) AS closed_undelivered
@@ -95,7 +95,47 @@ TEST_F(DemoTest, StudentsHaveConsistentHistories) {
                           "WHERE r.stid = 'DE00002' AND r.perid = d.reg_period AND r.finalized = 0 AND r.plmath > 0"),
               "1");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.audit_log"), "0");
-    EXPECT_NE(db().scalar("SELECT count(*) FROM dt.anakoin WHERE dtend >= current_date"), "0");
+    EXPECT_NE(db().scalar("SELECT count(*) FROM dt.anakoin WHERE dtend >= dt.today()"), "0");
+}
+
+TEST_F(DemoTest, TheDayIsPinnedAndMovesTheRules) {
+    // The fixture builds the demo around one day and keeps it as the records' day.
+    EXPECT_EQ(db().scalar("SELECT (pinned = dt.today())::text FROM dt.records_clock"), "true");
+    // SYSDATE of the records' day: that day at the statement's time.
+    EXPECT_EQ(db().scalar("SELECT (dt.sysdate()::date = dt.today() AND dt.sysdate()::time = "
+                          "date_trunc('second', statement_timestamp()::time + interval '0.5 second'))::text"),
+              "true");
+    EXPECT_EQ(db().scalar("SELECT dt.f_dept_candhl('DE')"), "0");
+    db().exec("UPDATE dt.records_clock SET pinned = pinned + 22");
+    EXPECT_EQ(db().scalar("SELECT dt.f_dept_candhl('DE')"), "1");
+    EXPECT_EQ(db().scalar("SELECT dt.f_stud_class_candhl('DE00002', 'DE3021')"), "-22");
+    db().exec("UPDATE dt.records_clock SET pinned = NULL");
+    EXPECT_EQ(db().scalar("SELECT (dt.today() = current_date)::text"), "true");
+}
+
+TEST_F(DemoTest, DemoStudentCanFinaliseAndTheCheckerStudentShowsFindings) {
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.studreg r JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period "
+                          "WHERE r.stid = 'DE00002' AND r.finalized = 0 AND dt.f_dhlosh_check_fin(r.id) IS NULL"),
+              "1");
+    // DE00004's open declaration: more compulsory courses than DE allows (6),
+    // a course he passed, a laboratory without its theory, two directions.
+    const auto facts = db().query(R"SQL(
+        SELECT count(DISTINCT p.mastid) FILTER (WHERE p.isypoxr = '1') AS compulsory,
+               count(*) FILTER (WHERE coalesce(dt.grade_of_course(r.stid, p.id), 0) >= 5) AS passed,
+               count(*) FILTER (WHERE p.isergast = '1' AND NOT EXISTS (
+                   SELECT 1 FROM dt.classd t JOIN dt.deptprg q ON q.id = t.prgid
+                    WHERE t.streg = r.id AND q.mastid = p.mastid AND q.isergast = '0')) AS labs_alone,
+               count(DISTINCT nullif(p.katey, '')) AS directions
+          FROM dt.studreg r
+          JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period
+          JOIN dt.classd c ON c.streg = r.id
+          JOIN dt.deptprg p ON p.id = c.prgid
+         WHERE r.stid = 'DE00004' AND r.finalized = 0)SQL");
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_GT(std::stoi(*facts.at(0, "compulsory")), 6);
+    EXPECT_GT(std::stoi(*facts.at(0, "passed")), 0);
+    EXPECT_EQ(facts.at(0, "labs_alone"), "1");
+    EXPECT_EQ(facts.at(0, "directions"), "2");
 }
 
 TEST_F(DemoTest, DemoLoginsHaveAccountsAndPrivateFiles) {

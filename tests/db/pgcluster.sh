@@ -30,6 +30,10 @@ case "$action" in
       fi
       rm -f "$info"
     fi
+    # The demo is built around one day, pinned for the whole run: today in
+    # the cluster's time zone, as the records server's SYSDATE tells the
+    # client, unless VELMORA_TEST_TODAY names another day (another season).
+    today=${VELMORA_TEST_TODAY:-$(TZ=Europe/Athens date +%F)}
     # Another build may take the port between the check and the start: try
     # a few ports before giving up.
     for attempt in 1 2 3; do
@@ -38,7 +42,7 @@ case "$action" in
         chown postgres:postgres "$tmp"
       fi
       port=$(free_port)
-      if "$velmoractl" init --dir "$tmp/cluster" --port "$port" --demo; then
+      if "$velmoractl" init --dir "$tmp/cluster" --port "$port" --demo --today "$today"; then
         break
       fi
       "$velmoractl" stop --dir "$tmp/cluster" >/dev/null 2>&1 || true

@@ -64,9 +64,9 @@ TEST_F(RoutinesTest, DeclarationsOpenExactlyWithinTheDates) {
         const char* expected;
     } cases[] = {
         {"", "0"},
-        {"UPDATE dt.dept SET hmerdhl = current_date, hmerdhl2 = current_date WHERE id = 'XA'", "0"},
-        {"UPDATE dt.dept SET hmerdhl2 = current_date - 1 + time '23:59' WHERE id = 'XA'", "1"},
-        {"UPDATE dt.dept SET hmerdhl = current_date + 1 WHERE id = 'XA'", "1"},
+        {"UPDATE dt.dept SET hmerdhl = dt.today(), hmerdhl2 = dt.today() WHERE id = 'XA'", "0"},
+        {"UPDATE dt.dept SET hmerdhl2 = dt.today() - 1 + time '23:59' WHERE id = 'XA'", "1"},
+        {"UPDATE dt.dept SET hmerdhl = dt.today() + 1 WHERE id = 'XA'", "1"},
         {"UPDATE dt.dept SET hmerdhl2 = NULL WHERE id = 'XA'", "2"},
         {"UPDATE dt.dept SET hmerdhl = NULL WHERE id = 'XA'", "2"},
         {"UPDATE dt.dept SET reg_period = NULL WHERE id = 'XA'", "2"},
@@ -98,7 +98,7 @@ TEST_F(RoutinesTest, EligibilityCodesFirstRefusalWins) {
         {"UPDATE dt.dept SET hmerdhl = NULL WHERE id = 'XA'", "XA00001", "XA1041", "-21"},
         {"UPDATE dt.dept SET reg_period = NULL WHERE id = 'XA'", "XA00001", "XA1041", "-21"},
         {"UPDATE dt.dept SET hmerdhl2 = NULL WHERE id = 'XA'", "XA00002", "XA1041", "-4"},
-        {"UPDATE dt.dept SET hmerdhl = current_date + 1, hmerdhl2 = current_date + 5 WHERE id = 'XA'", "XA00001",
+        {"UPDATE dt.dept SET hmerdhl = dt.today() + 1, hmerdhl2 = dt.today() + 5 WHERE id = 'XA'", "XA00001",
          "XA1041", "-22"},
         {"UPDATE dt.dept SET reg_period = '253' WHERE id = 'XA'", "XA00001", "XA1041", "-13"},
         {"", "XA00003", "XA1041", "-14"},
@@ -137,6 +137,7 @@ TEST_F(RoutinesTest, EligibilityIsTheSameSeenByTheStudentHimself) {
 
 TEST_F(RoutinesTest, DeclarationLookupFunctions) {
     db().exec("INSERT INTO dt.media (id, dsc) VALUES ('M9', 'Βιβλίο')");
+    db().exec("INSERT INTO dt.med_distr (medid, clid) VALUES ('M9', 'XA2511041')");
     db().exec("INSERT INTO dt.clgrp (clid, grp, staffids) VALUES ('XA2511012', '1', 'TX00009;'), "
               "('XA2511012', '2', 'TX00008;TX00009;')");
     db().exec("INSERT INTO dt.classd (streg, stid, clid, teliko, medid) VALUES "
@@ -194,7 +195,7 @@ TEST_F(RoutinesTest, FinalisationCheckExplainsEveryRefusal) {
         {"UPDATE dt.studreg SET finalized = 1 WHERE id = 900001", "900001", "ήδη οριστικοποιηθεί"},
         {"", "900004", "ήδη οριστικοποιηθεί"},
         {"UPDATE dt.dept SET reg_period = '252' WHERE id = 'XA'", "900001", "τρέχουσα περίοδο"},
-        {"UPDATE dt.dept SET hmerdhl2 = current_date - 1 WHERE id = 'XA'", "900001", "δεν είναι ανοικτές"},
+        {"UPDATE dt.dept SET hmerdhl2 = dt.today() - 1 WHERE id = 'XA'", "900001", "δεν είναι ανοικτές"},
         {"UPDATE dt.class SET isactive = '0' WHERE id = 'XA2511041'", "900001", "XA2511041 (Τέταρτο) δεν προσφέρεται"},
         {"UPDATE dt.class SET state = 1 WHERE id = 'XA2511041'", "900001", "δεν προσφέρεται"},
         {"INSERT INTO dt.stgrad (stid, prgid, deg1) VALUES ('XA00001', 'XA1040', 9)", "900001",

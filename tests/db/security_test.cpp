@@ -174,7 +174,7 @@ TEST_F(SecurityTest, FinalisationIsOneWayAndClosesTheDeclaration) {
 
 TEST_F(SecurityTest, FinalisingRefusesWhatTheCheckRefuses) {
     actAsAdmin();
-    db().exec("UPDATE dt.dept SET hmerdhl2 = current_date - 1 WHERE id = 'DE'");
+    db().exec("UPDATE dt.dept SET hmerdhl2 = dt.today() - 1 WHERE id = 'DE'");
     actAsStudent("DE00002");
     const auto open = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
     const auto error = db().errorOf("update STUDREG set FINALIZED=1 where ID=" + open);
@@ -249,8 +249,8 @@ TEST_F(SecurityTest, GradingRuleIsEnforcedWhateverTheStatement) {
         const char* refusal;  // empty: allowed
     } cases[] = {
         {"", "deg2", ""},
-        {"dtdeg2 = current_date", "deg2", ""},
-        {"dtdeg2 = current_date - 1", "deg2", "προθεσμία"},
+        {"dtdeg2 = dt.today()", "deg2", ""},
+        {"dtdeg2 = dt.today() - 1", "deg2", "προθεσμία"},
         {"dtdeg2 = NULL", "deg2", ""},
         {"dt2 = now()", "deg2", "έχει παραδοθεί"},
         {"dt2 = now()", "deg1", ""},
@@ -297,7 +297,7 @@ TEST_F(SecurityTest, OnlyTheResponsibleTeacherDeliversOnceBeforeTheDeadline) {
     EXPECT_NE(db().errorOf("update CLASS set DT2=NULL where ID='XA2421012'"), "");
     EXPECT_NE(db().errorOf("update CLASS set STATE=2 where ID='XA2421012'"), "");
     actAsAdmin();
-    db().exec("UPDATE dt.class SET dtdeg1 = current_date - 1, dtdeg3 = current_date, dtdeg0 = NULL WHERE id = 'XA2421012'");
+    db().exec("UPDATE dt.class SET dtdeg1 = dt.today() - 1, dtdeg3 = dt.today(), dtdeg0 = NULL WHERE id = 'XA2421012'");
     actAsStaff("TX00001");
     EXPECT_NE(db().errorOf("update CLASS set DT1=now() where ID='XA2421012'").find("προθεσμία"), std::string::npos);
     EXPECT_NE(db().errorOf("update CLASS set DT0=now() where ID='XA2421012'").find("προθεσμία"), std::string::npos);
@@ -320,19 +320,26 @@ TEST_F(SecurityTest, GroupMovesRespectCapacityAndState) {
     db().exec("INSERT INTO dt.clgrp (id, clid, grp, cap1, actv1) VALUES ('XG3', 'XA2421012', '3', 1, '1'), "
               "('XG4', 'XA2421012', '4', 0, '0')");
     db().exec("INSERT INTO dt.classd (id, stid, clid, grp) VALUES (800006, 'XA00004', 'XA2421012', '3')");
-    actAsStudent("XA00001");
+    // The class is of the previous period: only its responsible teacher moves students.
     const struct {
+        const char* login;
         const char* statement;
         const char* refusal;
     } cases[] = {
-        {"CALL CLASSD_SET_GRP(800002,'3')", "πλήρες"},
-        {"CALL CLASSD_SET_GRP(800002,'4')", "δεν είναι ενεργό"},
-        {"CALL CLASSD_SET_GRP(800002,'9')", "δεν υπάρχει"},
-        {"CALL CLASSD_SET_GRP(800004,'2')", "άλλου σπουδαστή"},
-        {"CALL CLASSD_SET_GRP(800002,'2')", ""},
-        {"CALL CLASSD_SET_GRP(800002,'2')", ""},
+        {"TX00001", "CALL CLASSD_SET_GRP(800002,'3')", "πλήρες"},
+        {"TX00001", "CALL CLASSD_SET_GRP(800002,'4')", "δεν είναι ενεργό"},
+        {"TX00001", "CALL CLASSD_SET_GRP(800002,'9')", "δεν υπάρχει"},
+        {"XA00001", "CALL CLASSD_SET_GRP(800004,'2')", "άλλου σπουδαστή"},
+        {"XA00001", "CALL CLASSD_SET_GRP(800002,'2')", "τρέχουσας περιόδου"},
+        {"TX00001", "CALL CLASSD_SET_GRP(800002,'2')", ""},
+        {"TX00001", "CALL CLASSD_SET_GRP(800002,'2')", ""},
     };
     for (const auto& c : cases) {
+        if (c.login[0] == 'T') {
+            actAsStaff(c.login);
+        } else {
+            actAsStudent(c.login);
+        }
         const auto error = db().errorOf(c.statement);
         if (*c.refusal == '\0') {
             EXPECT_EQ(error, "") << c.statement;
@@ -343,7 +350,6 @@ TEST_F(SecurityTest, GroupMovesRespectCapacityAndState) {
     actAsAdmin();
     EXPECT_EQ(db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
               "XG1:0,XG2:2,XG3:1,XG4:0");
-    // The responsible teacher may move a student into a group too.
     actAsStaff("TX00001");
     EXPECT_EQ(db().errorOf("CALL CLASSD_SET_GRP(800004,'1')"), "");
 }

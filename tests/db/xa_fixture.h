@@ -8,7 +8,7 @@ namespace velmora::db::test {
 // declarations open today, and a student XA00001 in his third semester.
 inline constexpr const char* kXaFixture = R"SQL(
 INSERT INTO dt.dept (id, name, sname, reg_period, hmerdhl, hmerdhl2)
-VALUES ('XA', 'ΔΟΚΙΜΑΣΤΙΚΟ', 'ΔΟΚ', '251', current_date - 1, current_date + 1);
+VALUES ('XA', 'ΔΟΚΙΜΑΣΤΙΚΟ', 'ΔΟΚ', '251', dt.today() - 1, dt.today() + 1);
 INSERT INTO dt.staff (id, deptid, epi, ono) VALUES ('TX00001', 'XA', 'Δοκιμαστής', 'Πέτρος');
 INSERT INTO dt.deptprg (id, deptid, name, sem, semint, ismast, mastid, isergast, katey, dimo, hours) VALUES
   ('XA1010', 'XA', 'Πρώτο', '1', 1, '1', 'XA1010', '0', NULL, 6, 5),
@@ -51,11 +51,11 @@ INSERT INTO dt.staff (id, deptid, epi, ono) VALUES
   ('TX00002', 'XA', 'Δεύτερος', 'Νίκος'), ('TX00003', 'XA', 'Τρίτος', 'Άρης');
 INSERT INTO dt.class (id, deptid, perid, prgid, name, state, staffid, calctyp, dtdeg0, dtdeg1, dtdeg2, dtdeg3) VALUES
   ('XA2421011', 'XA', '242', 'XA1011', 'Πρώτο', 1, 'TX00001', '2',
-   current_date + 14, current_date + 7, current_date + 7, current_date + 7),
+   dt.today() + 14, dt.today() + 7, dt.today() + 7, dt.today() + 7),
   ('XA2421012', 'XA', '242', 'XA1012', 'Πρώτο (Εργ.)', 1, 'TX00001', '3',
-   current_date + 14, current_date + 7, current_date + 7, current_date + 7),
+   dt.today() + 14, dt.today() + 7, dt.today() + 7, dt.today() + 7),
   ('XA2421041', 'XA', '242', 'XA1041', 'Τέταρτο', 1, 'TX00002', '1',
-   current_date + 14, current_date + 7, current_date + 7, current_date + 7);
+   dt.today() + 14, dt.today() + 7, dt.today() + 7, dt.today() + 7);
 INSERT INTO dt.clgrp (id, clid, grp, staffids, cap1) VALUES
   ('XG1', 'XA2421012', '1', 'TX00003;', 0), ('XG2', 'XA2421012', '2', NULL, 0);
 INSERT INTO dt.studreg (id, deptid, stid, perid, finalized, sem) VALUES

@@ -153,7 +153,7 @@ TEST_F(DeclarationCheckerTest, NonCompulsoryCoursesAreLimitedOnlyWhenTheSecondLi
         QStringLiteral("select min(c.id) from dt.class c join dt.deptprg p on p.id = c.prgid where c.id like '%1' and "
                        "c.isactive = '1' and p.isypoxr <> '1' group by p.mastid order by 1 limit 2")
             .arg(dept + period + QStringLiteral("%")));
-    if (optional.size() < 2) GTEST_SKIP() << "fewer than two non-compulsory courses this period";
+    ASSERT_GE(optional.size(), 2) << "fewer than two non-compulsory courses this period";
     for (const QString& c : optional) Declare(c);
     AdminDo(QStringLiteral("update dt.dept set chk_dm = '3', dm_fe = 0, dm_fe_2 = 0 where id = '%1'").arg(dept));
     EXPECT_EQ(CheckDeclaration(Reg()), QString());
@@ -234,7 +234,7 @@ TEST_F(DeclarationCheckerTest, ALaboratoryWithoutItsTheory) {
     const QStringList labs = Classes(QStringLiteral(
         "e > 0 and substr(p.id, 6, 1) = '2' and coalesce((select g.deg1 from dt.stgrad g where g.stid = '%1' and "
         "g.prgid = p.mastid), 0) < 5").arg(me));
-    if (labs.isEmpty()) GTEST_SKIP() << "no laboratory part open without its theory passed";
+    ASSERT_FALSE(labs.isEmpty()) << "no laboratory part open without its theory passed";
     const QString course = Declare(labs.first());
     const QString whole = Admin(QStringLiteral("select mastid from dt.deptprg where id = '%1'").arg(course));
     AdminDo(QStringLiteral("update dt.deptprg set mastinf = '11', sem = '%1' where id = '%2'").arg(Semester()).arg(whole));

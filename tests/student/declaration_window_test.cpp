@@ -188,7 +188,7 @@ TEST_F(DeclarationWindowTest, TheoryAndLaboratoryOfOneCourseCountOnce) {
                        "b.isactive = '1' and dt.f_stud_class_candhl('%2', a.prgid) > 0 and "
                        "dt.f_stud_class_candhl('%2', b.prgid) > 0 limit 1")
             .arg(me.left(2) + period + QStringLiteral("%"), me));
-    if (pair.isEmpty()) GTEST_SKIP() << "no course with two declarable parts";
+    ASSERT_FALSE(pair.isEmpty()) << "no course with two declarable parts";
     auto& w = Open();
     for (const QString& idx : pair.first().split(QLatin1Char('|')))
         ASSERT_TRUE(w.EditShownRow(idx, QStringLiteral("C_DHL"), QStringLiteral("1")));

@@ -1,0 +1,191 @@
+// The course-list functions keep each student's facts for the statement;
+// their answers must stay those of the row-by-row definitions they replace.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "db_test_support.h"
+
+namespace velmora::db::test {
+namespace {
+
+// The row-by-row definitions as they were (on the records' day).
+constexpr const char* kRowByRowFunctions = R"SQL(
+CREATE FUNCTION dt.old_candhl(p_stid text, p_prgid text) RETURNS integer
+  LANGUAGE plpgsql STABLE
+  AS $$
+DECLARE
+  s   dt.stud%ROWTYPE;
+  p   dt.deptprg%ROWTYPE;
+  d   dt.dept%ROWTYPE;
+  c   dt.class%ROWTYPE;
+  cur integer;
+BEGIN
+  SELECT * INTO s FROM dt.stud WHERE id = p_stid;
+  IF NOT FOUND THEN RETURN -11; END IF;
+  SELECT * INTO p FROM dt.deptprg WHERE id = p_prgid;
+  IF NOT FOUND THEN RETURN -12; END IF;
+  IF s.state IS DISTINCT FROM 1 THEN RETURN -4; END IF;
+  SELECT * INTO d FROM dt.dept WHERE id = s.deptid;
+  IF d.reg_period IS NULL OR d.hmerdhl IS NULL OR d.hmerdhl2 IS NULL THEN RETURN -21; END IF;
+  IF dt.today() NOT BETWEEN d.hmerdhl::date AND d.hmerdhl2::date THEN RETURN -22; END IF;
+  IF NOT EXISTS (SELECT 1 FROM dt.period pe WHERE pe.id = d.reg_period
+                    AND pe.iscal = CASE WHEN dt.is_calendar_dept(d.id) THEN '1' ELSE '0' END) THEN
+    RETURN -13;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid) THEN RETURN -14; END IF;
+  IF NOT EXISTS (SELECT 1 FROM dt.studreg r WHERE r.stid = p_stid AND r.perid = d.reg_period) THEN
+    RETURN -15;
+  END IF;
+  IF coalesce(dt.grade_of_course(p_stid, p_prgid), 0) >= 5 THEN RETURN -1; END IF;
+  SELECT * INTO c FROM dt.class k
+   WHERE k.prgid = p_prgid AND k.perid = d.reg_period AND k.deptid = s.deptid AND k.isactive = '1'
+   ORDER BY k.id LIMIT 1;
+  IF NOT FOUND THEN RETURN -2; END IF;
+  IF c.state IS DISTINCT FROM 0 THEN RETURN -5; END IF;
+  IF EXISTS (SELECT 1 FROM dt.deptprgd r WHERE r.id1 = p_prgid
+                AND coalesce(dt.grade_of_course(p_stid, r.id2), 0) < 5) THEN
+    RETURN -3;
+  END IF;
+  cur := dt.f_stud_sem(s.pereisag, s.exkatat, d.reg_period, s.deptid, s.examanast);
+  IF p.semint IS NOT NULL AND cur IS NOT NULL AND p.semint > cur THEN RETURN -6; END IF;
+  IF nullif(trim(p.katey), '') IS NOT NULL
+     AND trim(p.katey) IS DISTINCT FROM nullif(trim(s.katey), '') THEN
+    RETURN -23;
+  END IF;
+  RETURN 1;
+END
+$$;
+CREATE FUNCTION dt.old_classdeg(p_stid text, p_clid text) RETURNS numeric
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT coalesce(dt.grade_of_course(p_stid, (SELECT c.prgid FROM dt.class c WHERE c.id = p_clid)), 0)
+  $$;
+CREATE FUNCTION dt.old_dhl(p_clid text, p_stid text) RETURNS text
+  LANGUAGE sql STABLE
+  AS $$ SELECT d.teliko FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid $$;
+CREATE FUNCTION dt.old_inf1(p_clid text, p_stid text) RETURNS text
+  LANGUAGE sql STABLE
+  AS $$
+    SELECT coalesce(d.medid, '') || ';' || coalesce(d.grp, '') || ';' || coalesce(d.teliko, '')
+      FROM dt.classd d WHERE d.clid = p_clid AND d.stid = p_stid
+  $$;
+GRANT EXECUTE ON FUNCTION dt.old_candhl(text, text), dt.old_classdeg(text, text), dt.old_dhl(text, text),
+                          dt.old_inf1(text, text)
+  TO velmora_student;
+)SQL";
+
+// The declaration window's course list as the client sends it, with the
+// functions named.
+std::string courseList(const std::string& login, const std::string& prefix, const std::string& candhl,
+                       const std::string& deg, const std::string& dhl, const std::string& inf1) {
+    const std::string q = "'" + login + "'";
+    return "select   c1.NAME, c2.DIMO  , SUBSTR(c2.ID,3,12) as IDX  , " + candhl + "(" + q +
+           ",c1.PRGID) as CANDHL   , " + deg + "    (" + q + ",c1.ID) as DEG ,c2.SEM  , " + dhl + " (c1.ID, " + q +
+           ") as HASTEL  , " + inf1 + "(c1.ID, " + q +
+           ") as CLASSDINF1  , c2.HOURS,c2.FORTOSERG, c2.XARAKTHR, c2.ALYSID, c2.HR_ASKHS  , c2.MASTID, c2.ISYPOXR  , "
+           "c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED   from CLASS c1, DEPTPRG c2  where c1.ID like '" + prefix +
+           "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ";
+}
+
+std::string clientList(const std::string& login, const std::string& prefix) {
+    return courseList(login, prefix, "F_STUD_CLASS_CANDHL", "F_STUD_CLASSDEG", "F_CLASSD_DHL", "F_CLASSD_INF1");
+}
+
+std::string rowByRowList(const std::string& login, const std::string& prefix) {
+    return courseList(login, prefix, "old_candhl", "old_classdeg", "old_dhl", "old_inf1");
+}
+
+class CourseListTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().script(kRowByRowFunctions);
+    }
+};
+
+TEST_F(CourseListTest, EveryDemoStudentGetsTheRowByRowAnswers) {
+    const auto students = db().query(
+        "SELECT s.id, s.deptid, d.reg_period FROM dt.stud s JOIN dt.dept d ON d.id = s.deptid ORDER BY s.id");
+    ASSERT_GE(students.size(), 120u);
+    std::set<std::string> codes;
+    std::size_t rows = 0;
+    std::size_t declared = 0;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        const auto id = *students.at(i, "id");
+        const auto dept = *students.at(i, "deptid");
+        actAsStudent(id);
+        // His course list of the current period, and every class of his department.
+        for (const std::string& prefix : {dept + *students.at(i, "reg_period"), dept}) {
+            const auto now = db().query(clientList(id, prefix));
+            const auto before = db().query(rowByRowList(id, prefix));
+            ASSERT_EQ(now.values, before.values) << id << " " << prefix;
+            rows += now.size();
+            for (std::size_t r = 0; r < now.size(); ++r) {
+                codes.insert(now.at(r, "candhl").value_or("NULL"));
+                declared += now.at(r, "hastel") ? 1 : 0;
+            }
+        }
+    }
+    // The comparison covered the interesting answers, not only one kind.
+    for (const char* code : {"1", "-1", "-2", "-3", "-4", "-5", "-6", "-15", "-23"}) {
+        EXPECT_TRUE(codes.count(code)) << "no row with code " << code;
+    }
+    EXPECT_GT(rows, 1000u);
+    EXPECT_GT(declared, 100u);
+}
+
+TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
+    actAsStudent("DE00002");
+    const auto mine = db().query(clientList("DE00002", "DE"));
+    const auto other = db().query(clientList("DE00007", "DE"));
+    ASSERT_EQ(other.values, db().query(rowByRowList("DE00007", "DE")).values);
+    ASSERT_GT(other.size(), 0u);
+    for (std::size_t r = 0; r < other.size(); ++r) {
+        EXPECT_EQ(other.at(r, "candhl"), "-11");
+        EXPECT_EQ(other.at(r, "deg"), "0");
+        EXPECT_EQ(other.at(r, "hastel"), std::nullopt);
+    }
+    // The kept facts follow the statement: a change shows in the next one.
+    const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
+    const auto free = db().scalar("SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
+                                  "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
+                                  "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1").value();
+    db().exec("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg + ",'DE00002','" + free + "','1',NULL)");
+    EXPECT_EQ(db().scalar("SELECT F_CLASSD_DHL('" + free + "', 'DE00002')"), "1");
+    EXPECT_EQ(db().query(clientList("DE00002", "DE")).values, db().query(rowByRowList("DE00002", "DE")).values);
+    EXPECT_NE(db().query(clientList("DE00002", "DE")).values, mine.values);
+}
+
+TEST_F(CourseListTest, PooledTransactionsOfTwoStudentsKeepNothingForEachOther) {
+    // As the records server does on a pooled connection: identity and role
+    // per transaction (set_config(..., true), SET LOCAL ROLE).
+    const std::string students[] = {"DE00002", "DN00002", "DE00002"};
+    std::string previous;
+    for (const auto& s : students) {
+        actAsAdmin();
+        const auto prefix =
+            s.substr(0, 2) + db().scalar("SELECT reg_period FROM dt.dept WHERE id = $1", {s.substr(0, 2)}).value();
+        db().exec("BEGIN");
+        db().exec("SET LOCAL ROLE velmora_gateway");
+        db().exec("SELECT set_config('velmora.login', $1, true), set_config('velmora.address', '10.1.2.3', true)", {s});
+        db().exec("SET LOCAL ROLE velmora_student");
+        const auto now = db().query(clientList(s, prefix));
+        EXPECT_EQ(now.values, db().query(rowByRowList(s, prefix)).values) << s;
+        EXPECT_GT(now.size(), 0u);
+        if (!previous.empty()) {
+            // The other student's list in the same session: nothing of his own leaks into it.
+            const auto other = db().query(clientList(previous, previous.substr(0, 2)));
+            for (std::size_t r = 0; r < other.size(); ++r) EXPECT_EQ(other.at(r, "candhl"), "-11") << previous;
+        }
+        db().exec("COMMIT");
+        EXPECT_EQ(db().scalar("SELECT coalesce(current_setting('velmora.cl_candhl', true), '') || "
+                              "coalesce(current_setting('velmora.cl_key', true), '')"),
+                  "");
+        previous = s;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::db::test
