@@ -271,6 +271,8 @@ TEST_F(DeclarationWindowTest, AMissingTextbookBlocksSavingUntilOneIsChosen) {
 
     // Only the textbook changes: one update keeping the comment.
     AdminDo(QStringLiteral("insert into dt.media(id, dsc) values ('TSTMED2', 'Άλλο')"));
+    // The database takes only a textbook of the class.
+    AdminDo(QStringLiteral("insert into dt.med_distr(medid, clid) values ('TSTMED2', '%1')").arg(ClassCodeOf(idx)));
     textbook = QStringLiteral("TSTMED2");
     w.ChooseTextbook();
     EXPECT_EQ(w.ComposeChanges(), QStringLiteral(" update CLASSD set COMM=COMM  , TELIKO ='0' , MEDID ='TSTMED2' "
