@@ -54,7 +54,6 @@ void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
         if (logical < 0) continue;
         const int visual = header->visualIndex(logical);
         if (visual != position) header->moveSection(visual, position);
-        if (column.width > 0) grid.setColumnWidth(logical, column.width * 7 + 12);
         ++position;
     }
 }

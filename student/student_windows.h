@@ -17,7 +17,7 @@ class DataGridBase;
 void RegisterStudentWindows();
 
 // A column of a read-only grid: field, title, width in characters (0 keeps
-// the grid's width), display format of a number.
+// the field's size), display format of a number.
 struct GridColumn {
     QString field;
     QString title;
