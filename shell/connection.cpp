@@ -229,7 +229,6 @@ void MyACSLoginAttempt(bool verified) {
 }
 
 void MyACSCodedMessage(int id, const QString& text) {
-    S().last13003.clear();
     DebugLog(QStringLiteral("In MyACSCodedMessage ") + QString::number(id));
     if (id == 13001) {
         const ClientSocket* socket = CurrentSocket();
@@ -322,9 +321,12 @@ void RequestUserInfo() {
 QString RequestServerCode(const QString& a, const QString& b, const QString& c, const QString& d) {
     ClientSocket* socket = CurrentSocket();
     if (socket == nullptr) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    // The answer of an earlier request must not become this document's code.
+    S().last13003.clear();
     S().codedArrived = false;
+    S().lastCodedId = 0;
     socket->SendCodedMessage(3003, a + QLatin1Char('|') + b + QLatin1Char('|') + c + QLatin1Char('|') + d);
-    for (int pass = 0; pass < kServerCodePasses && !S().codedArrived; ++pass) Delay(kPass);
+    for (int pass = 0; pass < kServerCodePasses && S().lastCodedId != 13003; ++pass) Delay(kPass);
     const QString answer = S().last13003;
     Commit();
     return answer;

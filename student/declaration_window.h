@@ -24,6 +24,7 @@ class QWidget;
 namespace velmora {
 
 class Dataset;
+class DbError;
 class TETASTA;
 class TETASTADS;
 class TETSG;
@@ -107,8 +108,15 @@ public:
 
     void done(int result) override;
 
+    // The course keys whose state or textbook differ from the saved state.
+    QStringList ChangedKeys() const;
+    // What the student is told when the server refuses a save: which class
+    // was refused, in Greek (the server's own text goes to the debug log).
+    QString RefusalText(const DbError& error) const;
+
 protected:
     bool PreviewKey(QWidget* focused, QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
@@ -121,6 +129,8 @@ private:
     void ShowTotals();
     void ShowHelpText(int number);
     void GridClicked(int row, int column);
+    QString RefusedKey() const;
+    void FitWidthToGrid();
     QVariant CellStyle(int row, int field, int role) const;
     void ShowDataset(Dataset* dataset);
 

@@ -354,6 +354,28 @@ TEST_F(ShellServerTest, LostConnectionIsToldAndTheUserLogsInAgain) {
     CloseMainWindow();
 }
 
+// The server goes away and takes connections again at once (a restart):
+// the next action shows one message, not a refused re-login under a second
+// lost connection.
+TEST_F(ShellServerTest, AfterAServerRestartOneActionShowsOneMessage) {
+    StartServer();
+    PortRelay relay(0, port());
+    ASSERT_TRUE(relay.ok());
+    UsePort(relay.port());
+    ASSERT_TRUE(LogIn("student"));
+    relay.DropAll();
+    ASSERT_TRUE(WaitFor([this] { return !driver.messages.isEmpty(); }, 10000));
+    driver.messages.clear();
+    driver.errorBoxes.clear();
+    EXPECT_FALSE(RunEntryPoint([] { SelectStr(QStringLiteral("select 'ok' from DUAL")); }));
+    // Whatever else would come, comes from the event loop.
+    WaitFor([this] { return driver.messages.size() + driver.errorBoxes.size() > 1; }, 1500);
+    const QStringList shown = driver.errorBoxes + driver.messages;
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    CloseMainWindow();
+}
+
 TEST_F(ShellServerTest, PasswordChangeReachesTheAccount) {
     StartServer();
     UsePort(port());
@@ -461,7 +483,9 @@ TEST_F(ShellServerTest, ServerCodeOfTheStudentsOwnDeclarationOnly) {
     const QString code = RequestServerCode(QStringLiteral("3"), QString(), QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg,
                                            QStringLiteral("G3P2"));
     EXPECT_FALSE(code.isEmpty());
-    // Another student's declaration: the server gives no code.
+    // Another student's declaration: the server gives no code, and the late
+    // answer of an earlier request does not stand in for it.
+    MyACSCodedMessage(13003, QStringLiteral("LATE-ANSWER-OF-AN-EARLIER-PRINT"));
     EXPECT_EQ(RequestServerCode(QStringLiteral("3"), QString(), QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg,
                                 QStringLiteral("G3P2")),
               QString());
@@ -485,6 +509,20 @@ TEST_F(ShellServerTest, ScreenshotOfTheStudentsMainWindow) {
     RecordProperty("screenshot", path.toStdString());
     const QImage back(path);
     EXPECT_EQ(back.size(), window->size() * window->devicePixelRatio());
+    // What the student sees: the caption, who he is, his buttons, and no
+    // blank strip between them and the bottom panel.
+    const MainWindowView view = ViewOf(*window);
+    EXPECT_TRUE(view.title.startsWith(QStringLiteral("Σπουδαστές On-Line "))) << view.title.toStdString();
+    EXPECT_EQ(view.id, QString::fromStdString(Demo("student").login));
+    EXPECT_FALSE(view.name.isEmpty());
+    EXPECT_TRUE(view.student);
+    EXPECT_FALSE(view.info);
+    EXPECT_EQ(window->btnInDhlosh()->text(), QStringLiteral("Καταχώρηση Νέας Δήλωσης Μαθημάτων"));
+    EXPECT_TRUE(window->btnInDhlosh()->isVisible());
+    const int studBottom = window->pnlStud()->geometry().bottom();
+    EXPECT_LE(window->pnlBot()->geometry().top() - studBottom - 1, 2)
+        << "blank strip of " << window->pnlBot()->geometry().top() - studBottom - 1 << " px";
+    EXPECT_EQ(window->pnlBot()->geometry().bottom(), window->height() - 1);
     CloseMainWindow();
 }
 

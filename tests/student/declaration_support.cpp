@@ -10,6 +10,7 @@
 #include "data/sql_helpers.h"
 #include "domain/records.h"
 #include "domain/registration.h"
+#include "shell/session.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -20,8 +21,11 @@ QApplication& DeclarationTestApp() {
     static int argc = 1;
     static char name[] = "student_declaration_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the input devices Qt makes for the pointer (the
+    // window at the top of the screen gets an enter event) must not be torn
+    // down among the exit handlers, after the statics they use.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace
@@ -53,6 +57,8 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     if (!ActivateAndWaitForLogin(*socket)) return false;
     DeptOb().LoadByKey(me.left(2), true);
     StudOb().LoadByKey(me, true);
+    // The help texts, read once at login as the shell does.
+    LoadServerTexts();
     period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
     SetDeclarationWindowOpener([this](const QString&, const QString& reg) { registration = reg; });
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
