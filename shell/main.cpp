@@ -1,4 +1,5 @@
 // velmora: the desktop client of the student-records system.
+#include "dialogs/image_holder.h"
 #include "shell/entry_points.h"
 #include "shell/first_window.h"
 #include "shell/records.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     velmora::TFirstF first;
     velmora::CreateDMALLF();
+    velmora::CreateImgF();
 #ifdef VELMORA_STUDENT_WINDOWS
     velmora::RegisterStudentWindows();
     velmora::RegisterDeclarationWindow();
