@@ -1,3 +1,4 @@
+#include <ostream>
 #include "controls/period_edit.h"
 #include "dialogs/date_dialogs.h"
 #include "dialogs/date_edit.h"
@@ -54,6 +55,10 @@ struct KeyCase {
     DatePeriod expected;
     const char* shown;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name << " (key " << c.key << ", shows \"" << c.shown << "\")";
+}
 
 class PeriodKeys : public PeriodEdit, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/date_dialogs.h"
 #include "dialogs/date_edit.h"
 #include "util/dates.h"
@@ -28,6 +29,10 @@ struct FitCase {
     QPoint anchor;
     QPoint expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << "anchor (" << c.anchor.x() << ", " << c.anchor.y() << ")";
+}
 
 class PopupPosition : public ::testing::TestWithParam<FitCase> {};
 
@@ -67,6 +72,10 @@ struct PickCase {
     bool confirmed;
     QDate expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PickDateAnswers : public CalendarPopup, public ::testing::WithParamInterface<PickCase> {};
 
@@ -187,6 +196,10 @@ struct RangeCase {
     QDate first;
     QDate second;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateRangeAnswers : public CalendarPopup, public ::testing::WithParamInterface<RangeCase> {};
 
