@@ -1,6 +1,7 @@
 // The textbook choice of a declared class.
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "controls/data_grid.h"
 #include "data/query_dataset.h"
@@ -94,6 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"CloseBoxAnswersNothing", "DE2613011", "M00004", "M00019", Way::kClose, "", false},
                       PickCase{"AClassWithoutTextbooksAnswersNothing", "DE2613012", "", "", Way::kButton, "", true}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+
+// The keyboard base window sees a key first: Enter on the button moves on
+// to the next control as in every base window; Enter in the list chooses.
+TEST_F(TextbookTest, TheBaseWindowsKeysComeBeforeEnter) {
+    LogInStudent("student");
+    TxPickMedF window(QStringLiteral("DE2613011"), QStringLiteral("M00004"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.btnChoose()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.btnChoose()->hasFocus(); }, 5000));
+    QTest::keyClick(window.btnChoose(), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.Answer().isEmpty());
+    EXPECT_FALSE(window.btnChoose()->hasFocus());
+    window.Grid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.Grid()->hasFocus(); }, 5000));
+    QTest::keyClick(window.Grid(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.Answer(), QStringLiteral("M00004"));
+}
 
 TEST_F(TextbookTest, ChooseTextbookForReturnsTheChoiceOrEmpty) {
     LogInStudent("student");
