@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace velmora {
@@ -69,6 +70,14 @@ int DataGridBase::FieldColumnPixels(int field) const {
     const int chars = def.displayWidth > 0 ? def.displayWidth : def.size;
     const QString title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
     return GridColumnPixels(fontMetrics(), chars, title);
+}
+
+int DataGridBase::WidthForAllColumns() const {
+    int columns = 0;
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (!isColumnHidden(column)) columns += columnWidth(column);
+    const int rowHeader = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    return columns + rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void DataGridBase::FitColumnsToFields() {

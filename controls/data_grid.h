@@ -41,6 +41,9 @@ public:
     // The pixels a column of the field takes; 0 when the field gives no
     // width (the grid's default stays).
     int FieldColumnPixels(int field) const;
+    // The width that shows every column without scrolling sideways: the
+    // columns, the row header, the frame and a vertical scroll bar.
+    int WidthForAllColumns() const;
 
     // The report columns, one per grid column in column order.
     QList<ReportColumn> ReportColumns() const;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace velmora {
 
 class Dataset;
@@ -26,9 +28,14 @@ struct GridColumn {
 };
 
 // Makes the grid read-only with whole-row selection, and shows exactly these
-// fields, in this order; every other field of the dataset is hidden. Run it
-// after each open, since an open rebuilds the fields.
+// fields, in this order; every other field of the dataset is hidden; the
+// window widens to show them all (up to the screen). Run it after each
+// open, since an open rebuilds the fields.
 void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
+
+// Widens the window (never narrows it) so its grid shows every column
+// without scrolling sideways, up to the width of the screen.
+void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid);
 
 // A window about a student opens only for the logged-in student himself,
 // once his record has been loaded.

@@ -34,6 +34,19 @@ TEST_F(TextbookTest, ListsTheTextbooksOfTheClassStartingOnTheCurrentOne) {
                            QStringLiteral("ISBN")}));
 }
 
+// Codes, titles, authors, years and ISBNs show whole. A publisher's name
+// longer than the 12 characters of its column is the one cut (its hint
+// shows it whole).
+TEST_F(TextbookTest, TheColumnsShowTheirTextsWhole) {
+    LogInStudent("student");
+    TxPickMedF window(QStringLiteral("DE2613011"), QString());
+    window.show();
+    ASSERT_GT(window.Grid()->model()->rowCount(), 0);
+    QStringList cut = CutColumns(*window.Grid());
+    cut.removeAll(QStringLiteral("Εκδοτ_Οίκος"));
+    EXPECT_EQ(cut, QStringList());
+}
+
 enum class Way { kButton, kEnter, kDoubleClick, kEscape, kClose };
 
 struct PickCase {
