@@ -71,14 +71,6 @@ bool ClientSocket::IsActive() const { return connecting_ || socket_->state() == 
 void ClientSocket::Activate() {
     if (IsActive()) return;
     emit customConnect(this);
-    // Once a lost connection has cleared the login's credentials, a new
-    // login could only be refused: the statement that asked fails here with
-    // one plain message instead of a refused login and a second lost
-    // connection.
-    if (UserName.trimmed().isEmpty()) {
-        last_error_ = NotConnectedText();
-        throw DbError(last_error_);
-    }
     enc_mode_ = wire::EncModeForPort(port);
     active_cipher_ = nullptr;
     if (enc_mode_ == 2) {
@@ -87,6 +79,14 @@ void ClientSocket::Activate() {
             last_error_ = QStringLiteral("Λείπει το κλειδί κρυπτογράφησης της σύνδεσης (QV3EP_ASTA_CipherKey).");
             throw DbError(last_error_);
         }
+    }
+    // Once a lost connection has cleared the login's credentials, a new
+    // login could only be refused: the statement that asked fails here with
+    // one plain message instead of a refused login and a second lost
+    // connection.
+    if (UserName.trimmed().isEmpty()) {
+        last_error_ = NotConnectedText();
+        throw DbError(last_error_);
     }
     decoder_ = std::make_unique<wire::FrameDecoder>(wire::kDefaultMaxFramePayload, active_cipher_);
     last_error_.clear();
