@@ -260,6 +260,25 @@ TEST_F(DeclarationWindowTest, AFailedSaveSendsTheSameChangesNextTime) {
     EXPECT_EQ(DeclaredRows(), QStringList{ClassCodeOf(idx) + QStringLiteral("|0|")});
 }
 
+// Of two newly ticked classes the server now refuses the second (its class
+// closed meanwhile): the student is told that one, by key and name.
+TEST_F(DeclarationWindowTest, ARefusedSaveNamesTheClassTheServerRefused) {
+    const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0'"));
+    ASSERT_GE(keys.size(), 2);
+    auto& w = Open();
+    ASSERT_TRUE(w.EditShownRow(keys[0], QStringLiteral("C_DHL"), QStringLiteral("1")));
+    ASSERT_TRUE(w.EditShownRow(keys[1], QStringLiteral("C_DHL"), QStringLiteral("1")));
+    AdminDo(QStringLiteral("update dt.class set state = 1 where id = '%1'").arg(ClassCodeOf(keys[1])));
+    told.clear();
+    EXPECT_FALSE(w.SaveDeclaration());
+    const QString name = Admin(QStringLiteral("select name from dt.class where id = '%1'").arg(ClassCodeOf(keys[1])));
+    EXPECT_EQ(told, QStringList{QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + keys[1] +
+                                QStringLiteral("] ") + name +
+                                QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.")});
+    EXPECT_TRUE(DeclaredRows().isEmpty());
+    EXPECT_TRUE(w.Changed());
+}
+
 TEST_F(DeclarationWindowTest, AMissingTextbookBlocksSavingUntilOneIsChosen) {
     const QString idx = TextbookClass();
     ASSERT_FALSE(idx.isEmpty());

@@ -12,3 +12,15 @@ velmora_server_test(NAME student_views_server_tests
           ${CMAKE_CURRENT_LIST_DIR}/views_main_actions_test.cpp
   LIBS velmora_student Qt6::Test
   LABELS student)
+# The readable-columns tests again on a real X server (Xvfb) with a 1280x900
+# screen, in the fonts a user gets there.
+find_program(XVFB_RUN xvfb-run)
+if(TARGET student_views_server_tests AND XVFB_RUN)
+  add_test(NAME student_views_columns_under_xvfb
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+            env QT_QPA_PLATFORM=xcb
+            $<TARGET_FILE:student_views_server_tests>
+            --gtest_filter=GradesTest.TheListStartsUnderTheBoxesWithItsColumnsReadable:ProgrammeTest.CodesAndNamesShowWhole:TextbookTest.TheColumnsShowTheirTextsWhole)
+  set_tests_properties(student_views_columns_under_xvfb PROPERTIES
+    FIXTURES_REQUIRED pgcluster LABELS student TIMEOUT 120)
+endif()
