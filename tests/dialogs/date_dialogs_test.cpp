@@ -291,7 +291,8 @@ TEST_F(CalendarPopup, RangeDialogStartKeyIsTypedIntoTheFirstDate) {
     QString typed, caption;
     WhenModalShows([&](QWidget* m) {
         auto* d = qobject_cast<TGetDateFmToF*>(m);
-        QTest::qWait(20);  // the start key is sent once the dialog has shown
+        // The start key replaces the date once the dialog has shown.
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ED1()->text().size() == 1; }, 2000));
         typed = d->ED1()->text();
         caption = d->windowTitle();
         QTest::keyClicks(d->ED1(), QStringLiteral("/06/2003"));
