@@ -1,7 +1,11 @@
-# velmora_test(NAME name SOURCES ... LIBS ... [LABELS label] [FIXTURES ...])
+# velmora_test(NAME name SOURCES ... LIBS ... [LABELS label] [FIXTURES ...] [SHUFFLED])
 # Builds one GoogleTest executable and registers its cases with CTest.
+# SHUFFLED also registers "<name>.shuffled": the whole program in one run, its
+# cases in a random order (gtest prints the seed; rerun with
+# --gtest_shuffle --gtest_random_seed=N), so a case that leans on what an
+# earlier case left behind fails.
 function(velmora_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "SHUFFLED" "NAME" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   if(NOT VELMORA_BUILD_TESTS)
     return()
   endif()
@@ -22,7 +26,50 @@ function(velmora_test)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  if(T_SHUFFLED)
+    add_test(NAME ${T_NAME}.shuffled COMMAND ${T_NAME} --gtest_shuffle)
+    set_tests_properties(${T_NAME}.shuffled PROPERTIES ${props} TIMEOUT 900)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELMORA_BUILT_TEST_TARGETS ${T_NAME})
 endfunction()
+
+# velmora_expect_test_targets(name ...)
+# Declares the test programs a test folder must build. The configure step
+# fails (velmora_check_expected_test_targets) when one of them was not made,
+# e.g. after a library was renamed and a guard skipped its tests.
+function(velmora_expect_test_targets)
+  if(NOT VELMORA_BUILD_TESTS)
+    return()
+  endif()
+  foreach(name ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY VELMORA_EXPECTED_TEST_TARGETS "${name}|${CMAKE_CURRENT_SOURCE_DIR}")
+  endforeach()
+endfunction()
+
+function(velmora_check_expected_test_targets)
+  get_property(expected GLOBAL PROPERTY VELMORA_EXPECTED_TEST_TARGETS)
+  get_property(built GLOBAL PROPERTY VELMORA_BUILT_TEST_TARGETS)
+  foreach(entry ${expected})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 dir)
+    if(NOT TARGET ${name} OR NOT name IN_LIST built)
+      message(FATAL_ERROR "${dir} expects the test program ${name}, which this configuration does not build")
+    endif()
+  endforeach()
+endfunction()
+
+# velmora_add_folders(folder ...)
+# Adds each listed folder; a listed folder without a CMakeLists.txt fails the
+# configure step instead of being skipped.
+macro(velmora_add_folders)
+  foreach(dir ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed but has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+endmacro()
 
 # velmora_server_test(NAME name SOURCES ... LIBS ... [LABELS label])
 # A test that runs against a records server in its own process, on a clone of

@@ -2,7 +2,7 @@
 // The period edit TETDTPREdit: a read-only edit holding a pair of dates or a
 // marker period, changed by keys and by the date range dialog.
 
-#include "dialogs/date_period.h"
+#include "util/date_period.h"
 
 #include <QLineEdit>
 #include <QString>

@@ -71,10 +71,10 @@ bool ClientSocket::IsActive() const { return connecting_ || socket_->state() == 
 void ClientSocket::Activate() {
     if (IsActive()) return;
     emit customConnect(this);
-    enc_mode_ = wire::EncModeForPort(port);
+    enc_mode_ = static_cast<TrafficMode>(wire::EncModeForPort(port_));
     active_cipher_ = nullptr;
-    if (enc_mode_ == 2) {
-        active_cipher_ = cipher_ != nullptr ? cipher_ : TrafficCipherObject();
+    if (enc_mode_ == TrafficMode::Enciphered) {
+        active_cipher_ = cipher_;
         if (active_cipher_ == nullptr) {
             last_error_ = QStringLiteral("Λείπει το κλειδί κρυπτογράφησης της σύνδεσης (QV3EP_ASTA_CipherKey).");
             throw DbError(last_error_);
@@ -84,7 +84,7 @@ void ClientSocket::Activate() {
     // login could only be refused: the statement that asked fails here with
     // one plain message instead of a refused login and a second lost
     // connection.
-    if (UserName.trimmed().isEmpty()) {
+    if (user_name_.trimmed().isEmpty()) {
         last_error_ = NotConnectedText();
         throw DbError(last_error_);
     }
@@ -93,7 +93,7 @@ void ClientSocket::Activate() {
     logged_in_ = false;
     login_answered_ = false;
     connecting_ = true;
-    socket_->connectToHost(host, static_cast<quint16>(port));
+    socket_->connectToHost(host_, static_cast<quint16>(port_));
 }
 
 void ClientSocket::Deactivate() {
@@ -120,10 +120,10 @@ void ClientSocket::OnConnected() {
     wire::LoginRequest login;
     login_id_ = NextId();
     login.request_id = login_id_;
-    login.application = ToWireText(ApplicationName);
-    login.version = ToWireText(ApplicationVersion);
-    login.user = ToWireText(UserName);
-    login.password = ToWireText(Password);
+    login.application = ToWireText(application_name_);
+    login.version = ToWireText(application_version_);
+    login.user = ToWireText(user_name_);
+    login.password = ToWireText(password_);
     for (const auto& param : client_params_) {
         login.client_params.push_back({ToWireText(param.first), ToWireText(param.second)});
     }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/session_states.h"
 #include "data/sql_literal.h"
 #include "wire/frame.h"
 #include "wire/messages.h"
@@ -54,30 +55,42 @@ public:
     explicit ClientSocket(QObject* parent = nullptr);
     ~ClientSocket() override;
 
-    // Settings read when the socket activates (after customConnect).
-    QString host;
-    int port = kDefaultPort;
-    QString ApplicationName;
-    QString ApplicationVersion = QStringLiteral("1,400");
-    QString UserName;
-    QString Password;
-    QString SQLTransactionStart;
-    QString SQLTransactionEnd;
-    QString DateMaskForSQL = QStringLiteral("dd/mm/yyyy");
-    QString DateTimeMaskForSQL = QStringLiteral("dd/mm/yyyy hh:nn:ss");
+    // Settings read when the socket activates (set during customConnect).
+    const QString& Host() const { return host_; }
+    void SetHost(const QString& host) { host_ = host; }
+    int Port() const { return port_; }
+    void SetPort(int port) { port_ = port; }
+    const QString& ApplicationName() const { return application_name_; }
+    void SetApplicationName(const QString& name) { application_name_ = name; }
+    const QString& ApplicationVersion() const { return application_version_; }
+    void SetApplicationVersion(const QString& version) { application_version_ = version; }
+    const QString& UserName() const { return user_name_; }
+    void SetUserName(const QString& name) { user_name_ = name; }
+    const QString& Password() const { return password_; }
+    void SetPassword(const QString& password) { password_ = password; }
+    // The texts that open and close a block of statements.
+    const QString& SQLTransactionStart() const { return transaction_start_; }
+    void SetSQLTransactionStart(const QString& text) { transaction_start_ = text; }
+    const QString& SQLTransactionEnd() const { return transaction_end_; }
+    void SetSQLTransactionEnd(const QString& text) { transaction_end_ = text; }
+    const QString& DateMaskForSQL() const { return date_mask_; }
+    void SetDateMaskForSQL(const QString& mask) { date_mask_ = mask; }
+    const QString& DateTimeMaskForSQL() const { return date_time_mask_; }
+    void SetDateTimeMaskForSQL(const QString& mask) { date_time_mask_ = mask; }
     // The literal hook of the update statements written for posted rows.
-    SqlLiteralHook CustomSQLSyntax = ACS1CustomSQLSyntax;
+    const SqlLiteralHook& CustomSQLSyntax() const { return custom_sql_syntax_; }
+    void SetCustomSQLSyntax(SqlLiteralHook hook) { custom_sql_syntax_ = std::move(hook); }
 
     // Client parameters sent with the login ("MYVERSION"); a name set twice
     // keeps the last value.
     void SetClientParam(const QString& name, const QString& value);
     QString ClientParam(const QString& name) const;
 
-    // The cipher of the enciphered ports; when none is set the program's
-    // cipher object (from the named parameter) is used. Not owned.
+    // The cipher of the enciphered ports (data/traffic_key.h); without one
+    // those ports cannot be used. Not owned.
     void SetCipher(const wire::TrafficCipher* cipher) { cipher_ = cipher; }
-    // 2 while connected to an enciphered port, else 0; fixed at activation.
-    int EncMode() const { return enc_mode_; }
+    // Enciphered while connected to an enciphered port; fixed at activation.
+    TrafficMode EncMode() const { return enc_mode_; }
 
     void SetStatementTimeoutMs(int ms) { statement_timeout_ms_ = ms; }
     int StatementTimeoutMs() const { return statement_timeout_ms_; }
@@ -143,10 +156,21 @@ private:
     wire::Message Request(wire::Message request, wire::RequestId id);
     wire::RequestId NextId() { return ++next_id_; }
 
+    QString host_;
+    int port_ = kDefaultPort;
+    QString application_name_;
+    QString application_version_ = QStringLiteral("1,400");
+    QString user_name_;
+    QString password_;
+    QString transaction_start_;
+    QString transaction_end_;
+    QString date_mask_ = QStringLiteral("dd/mm/yyyy");
+    QString date_time_mask_ = QStringLiteral("dd/mm/yyyy hh:nn:ss");
+    SqlLiteralHook custom_sql_syntax_ = ACS1CustomSQLSyntax;
     QTcpSocket* socket_;
     const wire::TrafficCipher* cipher_ = nullptr;
     const wire::TrafficCipher* active_cipher_ = nullptr;
-    int enc_mode_ = 0;
+    TrafficMode enc_mode_ = TrafficMode::Plain;
     int statement_timeout_ms_ = kDefaultStatementTimeoutMs;
     QList<QPair<QString, QString>> client_params_;
     std::unique_ptr<wire::FrameDecoder> decoder_;

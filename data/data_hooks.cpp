@@ -1,57 +1,47 @@
 #include "data/data_hooks.h"
 
-#include "dialogs/input_dialogs.h"
-#include "dialogs/message_window.h"
-
-#include <QCoreApplication>
-#include <QCursor>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QStringList>
 #include <QtDebug>
 
 namespace velmora {
 
 namespace {
-std::function<void(const QString&)>& ShowMessHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
+
+struct Hooks {
+    std::function<void(const QString&)> showMess;
+    std::function<void(const QString&)> showSqlText;
+    std::function<void()> setWaitCursor;
+    std::function<void()> restoreCursor;
+};
+
+Hooks& H() {
+    static Hooks hooks;
+    return hooks;
 }
-std::function<void(const QString&)>& ShowSQLTextHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
+
 }  // namespace
 
-void SetShowMessHook(std::function<void(const QString&)> hook) { ShowMessHook() = std::move(hook); }
-void SetShowSQLTextHook(std::function<void(const QString&)> hook) { ShowSQLTextHook() = std::move(hook); }
-
-namespace {
-bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-}  // namespace
+void SetShowMessHook(std::function<void(const QString&)> hook) { H().showMess = std::move(hook); }
+void SetShowSQLTextHook(std::function<void(const QString&)> hook) { H().showSqlText = std::move(hook); }
+void SetWaitCursorHooks(std::function<void()> set, std::function<void()> restore) {
+    H().setWaitCursor = std::move(set);
+    H().restoreCursor = std::move(restore);
+}
 
 void DataShowMess(const QString& text) {
-    if (ShowMessHook()) {
-        ShowMessHook()(text);
-    } else if (HasWidgets()) {
-        ShowMess(text);
+    if (H().showMess) {
+        H().showMess(text);
     } else {
         qWarning().noquote() << text;
     }
 }
 
 void DataShowSQLText(const QString& text) {
-    if (ShowSQLTextHook()) {
-        ShowSQLTextHook()(text);
-    } else if (HasWidgets()) {
-        QStringList lines = text.split(QLatin1Char('\n'));
-        ShowSQLText(lines);
-    }
+    if (H().showSqlText) H().showSqlText(text);
 }
 
 SqlWaitCursor::SqlWaitCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (H().setWaitCursor && H().restoreCursor) {
+        H().setWaitCursor();
         set_ = true;
     }
 }
@@ -60,8 +50,8 @@ SqlWaitCursor::~SqlWaitCursor() { Restore(); }
 
 void SqlWaitCursor::Restore() {
     if (set_) {
-        QGuiApplication::restoreOverrideCursor();
         set_ = false;
+        if (H().restoreCursor) H().restoreCursor();
     }
 }
 

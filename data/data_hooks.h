@@ -1,8 +1,9 @@
 #pragma once
-// The few user-interface calls the data layer makes: the message window and
-// the SQL window of dialogs/. A hook set here replaces them (tests, tools);
-// without a widget application messages go to the Qt warning log and the
-// SQL window is skipped.
+// The few user-interface calls the data layer makes: a message, the SQL
+// window and the wait cursor. The layer has no widgets; the program installs
+// the windows of dialogs/ here at start-up (InstallDataLayerWindows), tests
+// and tools install their own. Without a hook a message goes to the Qt
+// warning log, a statement is not shown and the cursor stays as it is.
 
 #include <QString>
 
@@ -14,12 +15,13 @@ namespace velmora {
 void SetShowMessHook(std::function<void(const QString&)> hook);
 // The SQL window: shows a statement (not modally).
 void SetShowSQLTextHook(std::function<void(const QString&)> hook);
+// The SQL-wait cursor: set, then restored.
+void SetWaitCursorHooks(std::function<void()> set, std::function<void()> restore);
 
 void DataShowMess(const QString& text);
 void DataShowSQLText(const QString& text);
 
-// The SQL-wait cursor for the life of the object (nothing without a GUI
-// application, as in tests and tools).
+// The SQL-wait cursor for the life of the object.
 class SqlWaitCursor {
 public:
     SqlWaitCursor();

@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/form_dataset.h"
+#include "data/form_dataset.h"
 
 namespace velmora {
 

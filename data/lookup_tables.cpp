@@ -1,7 +1,5 @@
 #include "data/lookup_tables.h"
 
-#include <QApplication>
-
 #include <map>
 
 #include "data/data_hooks.h"
@@ -10,7 +8,6 @@
 #include "data/sql_helpers.h"
 #include "data/sql_literal.h"
 #include "data/statements.h"
-#include "dialogs/input_dialogs.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
@@ -79,17 +76,8 @@ void TAMemCol::Clear() {
     tables_.clear();
 }
 
-TAMemCol& MemCol() {
-    static TAMemCol collection;
-    return collection;
-}
-
-void RegisterIMC(const QString& name, const QString& statement, const QString& keyField) {
-    MemCol().RegisterIMC(name, statement, keyField);
-}
-
-QString IMCLookupText(const QString& name, const QString& key, const QString& field) {
-    TAstaTab* table = MemCol().Find(name);
+QString IMCLookupText(TAMemCol& tables, const QString& name, const QString& key, const QString& field) {
+    TAstaTab* table = tables.Find(name);
     if (table == nullptr) return QString();
     return table->Lookup(key, field);
 }
@@ -128,64 +116,37 @@ const std::vector<LookupListDef>& LookupListDefs() {
     return defs;
 }
 
-namespace {
+LookupLists::LookupLists() { FillFixed(); }
 
-struct ListsState {
-    bool loaded = false;
-    std::map<QString, QStringList> items;
-};
-
-ListsState& Lists() {
-    static ListsState state;
-    return state;
-}
-
-void FillFixedLists() {
+void LookupLists::FillFixed() {
     for (const auto& def : LookupListDefs()) {
-        if (def.statement.isEmpty()) Lists().items[def.name] = def.fixedItems;
+        if (def.statement.isEmpty()) items_[def.name] = def.fixedItems;
     }
 }
 
-}  // namespace
-
-void MarkLookupListsNotLoaded() {
-    Lists().loaded = false;
-    Lists().items.clear();
-    FillFixedLists();
+void LookupLists::MarkNotLoaded() {
+    loaded_ = false;
+    items_.clear();
+    FillFixed();
 }
 
-void LoadLookupLists() {
-    if (Lists().loaded) return;
-    FillFixedLists();
+void LookupLists::Load() {
+    if (loaded_) return;
+    FillFixed();
     for (const auto& def : LookupListDefs()) {
         if (def.statement.isEmpty()) continue;
-        FillItemsFromSQL(&Lists().items[def.name], def.statement);
+        FillItemsFromSQL(&items_[def.name], def.statement);
     }
-    Lists().loaded = true;
+    loaded_ = true;
 }
 
-bool LookupListsLoaded() { return Lists().loaded; }
-
-QStringList LookupListItems(const QString& name) {
-    const auto it = Lists().items.find(name);
-    if (it != Lists().items.end()) return it->second;
+QStringList LookupLists::Items(const QString& name) const {
+    const auto it = items_.find(name);
+    if (it != items_.end()) return it->second;
     for (const auto& def : LookupListDefs()) {
         if (def.name == name && def.statement.isEmpty()) return def.fixedItems;
     }
     return {};
-}
-
-void InitDataLayer() {
-    static bool done = false;
-    if (done) return;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        TSQLShowF* window = CreateSQLWindow();
-        if (window != nullptr && DebugLevel > 0) window->show();
-    }
-    MemCol().Clear();
-    MarkLookupListsNotLoaded();
-    ClearServerDateCache();
-    done = true;
 }
 
 }  // namespace velmora

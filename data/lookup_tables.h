@@ -2,13 +2,15 @@
 // Client-side copies of small server tables and the shared lookup lists.
 //
 // In-memory tables: registered by name with the statement that fills them,
-// loaded on first use and kept for the run. Shared lookup lists: the item
-// lists ("display<TAB>stored value") that the mapped combo boxes copy,
-// filled from the server once per run.
+// loaded on first use and kept for the session. Shared lookup lists: the
+// item lists ("display<TAB>stored value") that the mapped combo boxes copy,
+// filled from the server once per session. Both belong to the session
+// context (data/session.h).
 
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,7 @@ private:
     TETASTADS rows_;
 };
 
-// The program's collection of tables.
+// A session's collection of tables.
 class TAMemCol {
 public:
     // Does nothing when the name is registered already.
@@ -62,10 +64,8 @@ private:
     std::vector<std::unique_ptr<TAstaTab>> tables_;
 };
 
-TAMemCol& MemCol();
-void RegisterIMC(const QString& name, const QString& statement, const QString& keyField);
 // Empty for a table name never registered.
-QString IMCLookupText(const QString& name, const QString& key, const QString& field);
+QString IMCLookupText(TAMemCol& tables, const QString& name, const QString& key, const QString& field);
 
 // ---- Shared lookup lists
 
@@ -82,19 +82,25 @@ struct LookupListDef {
 
 // The master lists, in their order.
 const std::vector<LookupListDef>& LookupListDefs();
-// Fills every server-filled list once per run; later calls send nothing.
-void LoadLookupLists();
-bool LookupListsLoaded();
-// At the creation of the shared data module: the lists count as not loaded
-// (the fixed list is filled at once).
-void MarkLookupListsNotLoaded();
-// The items of a list, for a combo box to copy; empty for an unknown name.
-QStringList LookupListItems(const QString& name);
 
-// The data-layer start-up (once per run; later calls do nothing): the SQL
-// window made (shown at once when DebugLevel is above 0), the collection and
-// the lists made empty, the server date cache cleared. The base library's
-// start-up (InitBasu) runs before, in the shell.
-void InitDataLayer();
+// The lists of one session. A new one counts as not loaded, with the fixed
+// lists filled.
+class LookupLists {
+public:
+    LookupLists();
+    // Fills every server-filled list once; later calls send nothing.
+    void Load();
+    bool Loaded() const { return loaded_; }
+    // As at the creation of the shared data module: not loaded again, the
+    // fixed lists filled at once.
+    void MarkNotLoaded();
+    // The items of a list, for a combo box to copy; empty for an unknown name.
+    QStringList Items(const QString& name) const;
+
+private:
+    void FillFixed();
+    bool loaded_ = false;
+    std::map<QString, QStringList> items_;
+};
 
 }  // namespace velmora

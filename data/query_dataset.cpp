@@ -138,11 +138,11 @@ void TETASTA::WriteStatements(const QStringList& statements) {
     }
     if (nonEmpty.isEmpty()) return;
     ClientSocket& socket = BoundSocket();
-    if (socket.SQLTransactionStart.isEmpty()) {
+    if (socket.SQLTransactionStart().isEmpty()) {
         for (const auto& s : nonEmpty) socket.ExecuteStatement(s);
         return;
     }
-    socket.ExecuteStatement(ComposeTransactionBlock(socket.SQLTransactionStart, nonEmpty, socket.SQLTransactionEnd));
+    socket.ExecuteStatement(ComposeTransactionBlock(socket.SQLTransactionStart(), nonEmpty, socket.SQLTransactionEnd()));
 }
 
 void TETASTA::CommitNow() {
@@ -151,7 +151,7 @@ void TETASTA::CommitNow() {
 
 QString TETASTA::ComposeChange(const CachedChange& change) const {
     const UpdateTarget target = UpdateTargetOf(*this, UpdateTableName, PrimeFields);
-    const SqlLiteralHook hook = socket_ ? socket_->CustomSQLSyntax : SqlLiteralHook(ACS1CustomSQLSyntax);
+    const SqlLiteralHook hook = socket_ ? socket_->CustomSQLSyntax() : SqlLiteralHook(ACS1CustomSQLSyntax);
     switch (change.kind) {
     case ChangeKind::kInsert: return ComposeInsertStatement(target, change.newValues, hook);
     case ChangeKind::kUpdate: return ComposeUpdateStatement(target, change.oldValues, change.newValues, hook);

@@ -163,7 +163,7 @@ void Set_BeginTans_EndTrans(ClientSocket* socket) {
     QString user;
     QString address;
     if (socket != nullptr) {
-        user = socket->UserName;
+        user = socket->UserName();
         address = socket->LocalAddress();
     }
     if (address.isEmpty()) address = ClientSocket::LocalHostName();
@@ -172,8 +172,8 @@ void Set_BeginTans_EndTrans(ClientSocket* socket) {
                   SQLQuote(address) + QLatin1Char(';');
     texts.end = QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;");
     if (socket != nullptr) {
-        socket->SQLTransactionStart = texts.begin;
-        socket->SQLTransactionEnd = QStringLiteral(" ; ") + texts.end;
+        socket->SetSQLTransactionStart(texts.begin);
+        socket->SetSQLTransactionEnd(QStringLiteral(" ; ") + texts.end);
     }
     Trace(QStringLiteral("Out Set_BeginTans_EndTrans "));
 }

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "dialogs/date_period.h"
+#include "util/date_period.h"
 
 namespace velmora {
 

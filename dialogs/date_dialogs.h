@@ -2,7 +2,7 @@
 // The calendar pop-up TgDateuF (PickDate) and the date range dialog
 // TGetDateFmToF (AskDateRange), and the placing of pop-ups on the screen.
 
-#include "dialogs/date_period.h"
+#include "util/date_period.h"
 #include "dialogs/f102_form.h"
 
 #include <QDate>

@@ -10,15 +10,8 @@ namespace velmora {
 
 namespace {
 
-std::unique_ptr<TDeptOb>& DeptHolder() {
-    static std::unique_ptr<TDeptOb> dept;
-    return dept;
-}
-
-std::unique_ptr<TStudOb>& StudHolder() {
-    static std::unique_ptr<TStudOb> stud;
-    return stud;
-}
+const QString kDeptRecord = QStringLiteral("DEPT");
+const QString kStudRecord = QStringLiteral("STUD");
 
 }  // namespace
 
@@ -26,36 +19,36 @@ TDeptOb::TDeptOb() : TETInfoOb(QStringLiteral("DEPT"), QStringLiteral("ID")) {}
 
 TStudOb::TStudOb() : TETInfoOb(QStringLiteral("STUD"), QStringLiteral("ID")) {}
 
-TDeptOb& DeptOb() {
-    if (!DeptHolder()) throw std::logic_error("the department record is used before Init_DMALL");
-    return *DeptHolder();
+TDeptOb& DeptOb(const Session& session) {
+    auto* record = dynamic_cast<TDeptOb*>(session.RecordObject(kDeptRecord));
+    if (record == nullptr) throw std::logic_error("the department record is used before Init_DMALL");
+    return *record;
 }
 
-TStudOb& StudOb() {
-    if (!StudHolder()) throw std::logic_error("the student record is used before Init_DMALL");
-    return *StudHolder();
+TStudOb& StudOb(const Session& session) {
+    auto* record = dynamic_cast<TStudOb*>(session.RecordObject(kStudRecord));
+    if (record == nullptr) throw std::logic_error("the student record is used before Init_DMALL");
+    return *record;
 }
 
-bool DomainRecordsCreated() { return DeptHolder() && StudHolder(); }
+bool DomainRecordsCreated(const Session& session) {
+    return session.RecordObject(kDeptRecord) != nullptr && session.RecordObject(kStudRecord) != nullptr;
+}
 
-void Init_DMALL(const std::function<void()>& createSharedDataModule) {
+void Init_DMALL(Session& session, const std::function<void()>& createSharedDataModule) {
     Trace(QStringLiteral("START Init_DMALL"));
     Trace(QStringLiteral("Init_DMALL P01"));
-    if (!DeptHolder()) DeptHolder() = std::make_unique<TDeptOb>();
-    if (!StudHolder()) StudHolder() = std::make_unique<TStudOb>();
+    if (session.RecordObject(kDeptRecord) == nullptr) session.SetRecordObject(kDeptRecord, std::make_unique<TDeptOb>());
+    if (session.RecordObject(kStudRecord) == nullptr) session.SetRecordObject(kStudRecord, std::make_unique<TStudOb>());
     Trace(QStringLiteral("Init_DMALL P02"));
     Trace(QStringLiteral("Init_DMALL P03"));
     if (createSharedDataModule) createSharedDataModule();
     Trace(QStringLiteral("END Init_DMALL"));
 }
 
-void Load_Common_IMCs() {
-    RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
+void Load_Common_IMCs(TAMemCol& tables) {
+    tables.RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
 }
 
-void ResetDomainRecordsForTesting() {
-    DeptHolder().reset();
-    StudHolder().reset();
-}
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
-// The department and student records the client keeps for the whole run,
-// and the domain's start-up and connection steps.
+// The department and student records the client keeps for a session, and
+// the domain's start-up and connection steps.
 //
 // Fields other windows read: department REG_PERIOD (current registration
 // period, digit form), HMERDHL and HMERDHL2 (first and last day of
@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "data/info_object.h"
+#include "data/lookup_tables.h"
+#include "data/session.h"
 
 namespace velmora {
 
@@ -27,20 +29,18 @@ public:
     TStudOb();
 };
 
-// The run's records, made by Init_DMALL. Throws std::logic_error before it.
-TDeptOb& DeptOb();
-TStudOb& StudOb();
-bool DomainRecordsCreated();
+// The session's records, made by Init_DMALL. Throws std::logic_error before it.
+TDeptOb& DeptOb(const Session& session);
+TStudOb& StudOb(const Session& session);
+bool DomainRecordsCreated(const Session& session);
 
-// Start-up of the domain: makes the two records (once; later calls keep the
-// loaded ones) and then the shared data module through the given step when
-// there is one, writing its trace lines.
-void Init_DMALL(const std::function<void()>& createSharedDataModule = {});
+// Start-up of the domain: makes the session's two records (once; later
+// calls keep the loaded ones) and then the shared data module through the
+// given step when there is one.
+void Init_DMALL(Session& session, const std::function<void()>& createSharedDataModule = {});
 
-// Connection step: registers the in-memory table "STAFF" (ID, DSC).
-void Load_Common_IMCs();
-
-// Drops the two records again. For tests.
-void ResetDomainRecordsForTesting();
+// Connection step: registers the in-memory table "STAFF" (ID, DSC) in the
+// session's collection.
+void Load_Common_IMCs(TAMemCol& tables);
 
 }  // namespace velmora

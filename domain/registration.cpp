@@ -14,11 +14,6 @@ namespace velmora {
 
 namespace {
 
-DeclarationWindowOpener& Opener() {
-    static DeclarationWindowOpener opener;
-    return opener;
-}
-
 QString RegistrationOf(const QString& student, const QString& period) {
     return VarStr(SelectValue(QStringLiteral("select ID from STUDREG where STID=") + SQLQuote(student) +
                                   QStringLiteral(" and PERID=") + SQLQuote(period),
@@ -44,21 +39,18 @@ bool NewRegistration(const QString& student, const QString& period, const QDate&
     return true;
 }
 
-void SetDeclarationWindowOpener(DeclarationWindowOpener opener) { Opener() = std::move(opener); }
-
-bool DeclarationWindowAvailable() { return static_cast<bool>(Opener()); }
-
 QString DeclarationWindowMissingText() {
     return QStringLiteral("Η καταχώρηση της δήλωσης μαθημάτων δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
-bool OpenDeclaration(const QString& login, int category, const QString& userState) {
-    if (category != kStudentCategory) {
+bool OpenDeclaration(Session& session, const QString& login, Category category, const QString& userState,
+                     const DeclarationWindowOpener& opener) {
+    if (category != Category::Student) {
         DataShowMess(OnlyStudentsDeclareText());
         return false;
     }
     const QString dept = login.left(2);
-    TDeptOb& deptOb = DeptOb();
+    TDeptOb& deptOb = DeptOb(session);
     deptOb.LoadByKey(dept, false);
     if (!IsDeclarationTestLogin(login) &&
         SelectInt(QStringLiteral("select F_DEPT_CANDHL (") + SQLQuote(dept) + QStringLiteral(") from DUAL")) != 0) {
@@ -77,11 +69,11 @@ bool OpenDeclaration(const QString& login, int category, const QString& userStat
         registration = RegistrationOf(login, period);
         if (registration.isEmpty()) return false;
     }
-    if (!Opener()) {
+    if (!opener) {
         DataShowMess(DeclarationWindowMissingText());
         return false;
     }
-    Opener()(login, registration);
+    opener(login, registration);
     return true;
 }
 

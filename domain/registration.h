@@ -8,10 +8,9 @@
 
 #include <functional>
 
-namespace velmora {
+#include "data/session.h"
 
-// Category of a student login.
-constexpr int kStudentCategory = 1;
+namespace velmora {
 
 // Inserts the student's next registration row (SEM one more than his
 // highest) for the period, dated the given day or, for a null date, the
@@ -20,10 +19,8 @@ constexpr int kStudentCategory = 1;
 bool NewRegistration(const QString& student, const QString& period, const QDate& date = QDate());
 
 // The course declaration window, given the student code and the
-// registration number; set by the student services when they are linked in.
+// registration number; the program installs the student library's window.
 using DeclarationWindowOpener = std::function<void(const QString& student, const QString& registration)>;
-void SetDeclarationWindowOpener(DeclarationWindowOpener opener);
-bool DeclarationWindowAvailable();
 QString DeclarationWindowMissingText();
 
 // The named parameter naming a login that may open its declaration while
@@ -35,8 +32,10 @@ inline constexpr const char* kDeclarationTestLoginParam = "DHL_TEST_LOGIN";
 // (login, category and the STATE of the user's own record): checks that the
 // user is a student, that declarations are open for his department and that
 // he is active, finds or creates his registration of the current period and
-// opens the declaration window. Refusals are shown in the message window.
+// opens the declaration window (none: the message of
+// DeclarationWindowMissingText). Refusals are shown in the message window.
 // True when the window was opened.
-bool OpenDeclaration(const QString& login, int category, const QString& userState);
+bool OpenDeclaration(Session& session, const QString& login, Category category, const QString& userState,
+                     const DeclarationWindowOpener& opener);
 
 }  // namespace velmora

@@ -8,11 +8,14 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "data/client_socket.h"
 #include "data/db_error.h"
 #include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
 #include "data/statements.h"
+#include "data/traffic_key.h"
 #include "dialogs/date_edit.h"
 #include "dialogs/message_table.h"
 #include "dialogs/message_window.h"
@@ -20,6 +23,7 @@
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "domain/records.h"
+#include "shell/first_window.h"
 #include "shell/records.h"
 #include "shell/session.h"
 #include "util/startup.h"
@@ -28,19 +32,7 @@
 
 namespace velmora {
 
-int EncMode = 0;
-int LoginState = -1;
-
-namespace {
-
-// One pass of the waits: Delay(0.1), about 86 ms.
-constexpr double kPass = 0.1;
-constexpr int kLoginWaitPasses = 50;
-constexpr int kUserInfoMinPasses = 31;
-constexpr int kUserInfoMaxPasses = 51;
-constexpr int kServerCodePasses = 9;
-
-struct SessionState {
+struct ClientSession::Exchange {
     bool initDone = false;
     QString host;
     int port = ClientSocket::kDefaultPort;
@@ -53,22 +45,56 @@ struct SessionState {
     QString last13003;
     bool loginRunning = false;
     std::function<void()> connectionLost;
+    std::unique_ptr<wire::TrafficCipher> cipher;
+    QPointer<TDM1X> dm1x;
+    std::unique_ptr<TDMALLF> dmallf;
+    std::map<MainAction, MainActionHandler> handlers;
+    DeclarationWindowOpener declarationOpener;
+    QPointer<TMainF> mainWindow;
+    QPointer<TFirstF> firstWindow;
 };
 
-SessionState& S() {
-    static SessionState state;
-    return state;
+ClientSession::ClientSession() : exchange_(std::make_unique<Exchange>()) {}
+
+ClientSession::~ClientSession() { FreeDM1X(*this); }
+
+QString ClientSession::ServerHost() const { return exchange_->host; }
+int ClientSession::ServerPort() const { return exchange_->port; }
+QString ClientSession::DialogUserName() const { return exchange_->userName; }
+TDM1X* ClientSession::DM1X() const { return exchange_->dm1x.data(); }
+TDMALLF* ClientSession::DMALLF() const { return exchange_->dmallf.get(); }
+TDMALLF* ClientSession::CreateDMALLF() {
+    if (!exchange_->dmallf) exchange_->dmallf = std::make_unique<TDMALLF>(*this);
+    return exchange_->dmallf.get();
 }
 
-QPointer<TDM1X>& Dm1xRef() {
-    static QPointer<TDM1X> module;
-    return module;
+void ClientSession::SetMainActionHandler(MainAction action, MainActionHandler handler) {
+    exchange_->handlers[action] = std::move(handler);
 }
 
-QPointer<TGConnF>& ConnLogRef() {
-    static QPointer<TGConnF> window;
-    return window;
+MainActionHandler ClientSession::MainActionHandlerOf(MainAction action) const {
+    const auto found = exchange_->handlers.find(action);
+    return found == exchange_->handlers.end() ? MainActionHandler() : found->second;
 }
+
+void ClientSession::SetDeclarationOpener(DeclarationWindowOpener opener) {
+    exchange_->declarationOpener = std::move(opener);
+}
+const DeclarationWindowOpener& ClientSession::DeclarationOpener() const { return exchange_->declarationOpener; }
+
+TMainF* ClientSession::MainWindow() const { return exchange_->mainWindow.data(); }
+void ClientSession::SetMainWindow(TMainF* window) { exchange_->mainWindow = window; }
+TFirstF* ClientSession::FirstWindow() const { return exchange_->firstWindow.data(); }
+void ClientSession::SetFirstWindow(TFirstF* window) { exchange_->firstWindow = window; }
+
+namespace {
+
+// One pass of the waits: Delay(0.1), about 86 ms.
+constexpr double kPass = 0.1;
+constexpr int kLoginWaitPasses = 50;
+constexpr int kUserInfoMinPasses = 31;
+constexpr int kUserInfoMaxPasses = 51;
+constexpr int kServerCodePasses = 9;
 
 QSettings UserSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvox")); }
 
@@ -86,6 +112,18 @@ void RegisterMessages() {
     RegisterProgramMessages();
 }
 
+// The cipher is made right after the named parameters are read, since its
+// key text is one of them.
+void MakeTrafficCipher(ClientSession::Exchange& x) {
+    x.cipher.reset();
+    try {
+        x.cipher = TrafficCipherFromParams();
+        if (!x.cipher) Trace(QStringLiteral("No cipher key text: enciphered ports unavailable"));
+    } catch (const wire::CipherError& e) {
+        Trace(QStringLiteral("Cipher key text refused: ") + QString::fromStdString(e.what()));
+    }
+}
+
 }  // namespace
 
 QString ApplicationKey() { return QStringLiteral("QV3STUD"); }
@@ -100,51 +138,45 @@ void SetLastUserName(const QString& typed) {
 }
 
 QString DefaultServerHost() { return QStringLiteral("127.0.0.1"); }
-QString ServerHost() { return S().host; }
-int ServerPort() { return S().port; }
+void ClearInitSessionOnceFlag(ClientSession& session) { session.exchange().initDone = false; }
 
-void ClearInitSessionOnceFlag() { S().initDone = false; }
-
-void InitSessionOnce() {
+void InitSessionOnce(ClientSession& session) {
     DebugLevel = 0;
-    if (S().initDone) return;
+    if (session.exchange().initDone) return;
     InitBasu(false, RegisterMessages);
+    MakeTrafficCipher(session.exchange());
     InitControls();
-    ReadConnectionSettings();
-    S().initDone = true;
+    ReadConnectionSettings(session);
+    session.exchange().initDone = true;
 }
 
-void ReadConnectionSettings() {
-    S().applicationName = ApplicationKey();
-    S().host = NamedParam(QStringLiteral("QV3EP_ASTA_Host"), DefaultServerHost());
-    S().port = StrInt(NamedParam(QStringLiteral("QV3EP_ASTA_Port"), QStringLiteral("7774")));
-    LoggedIn = false;
-    CreateQV3InfoOb();
-    Init_DMALL([] { CreateDMALLF(); });
+void ReadConnectionSettings(ClientSession& session) {
+    auto& x = session.exchange();
+    x.applicationName = ApplicationKey();
+    x.host = NamedParam(QStringLiteral("QV3EP_ASTA_Host"), DefaultServerHost());
+    x.port = StrInt(NamedParam(QStringLiteral("QV3EP_ASTA_Port"), QStringLiteral("7774")));
+    session.SetLoggedIn(false);
+    CreateQV3InfoOb(session);
+    Init_DMALL(session, [&session] { CreateDMALLF(session); });
 }
 
-bool ShowLoginDialog(const QString& applicationKey) {
+bool ShowLoginDialog(ClientSession& session, const QString& applicationKey) {
     TValidate_dbOF dialog(applicationKey);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (ok) {
-        S().userName = dialog.EnteredUserName();
-        S().password = dialog.EnteredPassword();
+        session.exchange().userName = dialog.EnteredUserName();
+        session.exchange().password = dialog.EnteredPassword();
     }
     return ok;
 }
 
-QString DialogUserName() { return S().userName; }
-
-void DropSession() {
-    LoggedIn = false;
-    LoginUser.clear();
-    RemoteDirName.clear();
-    UserCategory = kNoUserCategory;
-    DisplayUserInfo();
-    if (DM1X() != nullptr) DM1X()->CloseSocket();
+void DropSession(ClientSession& session) {
+    session.ClearLogin();
+    DisplayUserInfo(session);
+    if (session.DM1X() != nullptr) session.DM1X()->CloseSocket();
 }
 
-TGConnF::TGConnF(QWidget* parent) : QWidget(parent), mm1_(new QPlainTextEdit(this)) {
+TGConnF::TGConnF(const ClientSession& session, QWidget* parent) : QWidget(parent), mm1_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("GConnF"));
     setWindowTitle(QStringLiteral("Σύνδεση"));
     mm1_->setObjectName(QStringLiteral("mm1"));
@@ -152,23 +184,12 @@ TGConnF::TGConnF(QWidget* parent) : QWidget(parent), mm1_(new QPlainTextEdit(thi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mm1_);
+    mm1_->setPlainText(session.ConnLog());
 }
 
-QString ConnLogLine(const QString& text) {
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char('-') + text;
-}
+QString ConnLogLine(const QString& text) { return Session::ConnLogLine(text); }
 
-void AddConnLog(const QString& text) {
-    if (ConnLogRef().isNull()) ConnLogRef() = new TGConnF();
-    ConnLogRef()->mm1()->appendPlainText(ConnLogLine(text));
-}
-
-QString GetConnLog() { return ConnLogRef().isNull() ? QString() : ConnLogRef()->mm1()->toPlainText(); }
-
-void HideConnLog() {
-    if (!ConnLogRef().isNull()) ConnLogRef()->hide();
-}
+QString GetConnLog(const ClientSession& session) { return session.ConnLog(); }
 
 QString LoginRefusalMessage(const QString& applicationVersion) {
     return QStringLiteral("Εσφαλμένο UserName/Password ή λάθος έκδοση της εφαρμογής. ") + QStringLiteral("\r\n") +
@@ -179,100 +200,111 @@ QString LoginRefusalMessage(const QString& applicationVersion) {
 UserInfoAnswer ParseUserInfo(const QString& text, const QString& socketUserName) {
     UserInfoAnswer answer;
     if (text.isEmpty()) {
-        answer.category = kLostUserCategory;
+        answer.category = Category::Lost;
         return answer;
     }
     const QStringList fields = text.split(QLatin1Char(';'));
     auto field = [&fields](int n) { return n <= fields.size() ? fields.at(n - 1) : QString(); };
-    answer.category = StrIntNull(field(1));
+    answer.category = static_cast<Category>(StrIntNull(field(1)));
     answer.remoteDirName = field(6);
     if (StrInt(field(5)) > 0 && answer.remoteDirName.isEmpty()) answer.remoteDirName = socketUserName;
     return answer;
 }
 
 QString UserInfoRequestText(const ClientSocket& socket) {
-    return socket.UserName + QLatin1Char(';') + QLatin1Char(';') + socket.ApplicationName + QLatin1Char(';') +
-           socket.ApplicationVersion;
+    return socket.UserName() + QLatin1Char(';') + QLatin1Char(';') + socket.ApplicationName() + QLatin1Char(';') +
+           socket.ApplicationVersion();
 }
 
-void MyACSCustomConnect(ClientSocket* socket) {
+void MyACSCustomConnect(ClientSession& session, ClientSocket* socket) {
     DebugLog(QStringLiteral("In MyACSCustomConnect "));
-    SetCurrentSocket(socket);
-    socket->ApplicationName = S().applicationName;
-    socket->UserName = S().userName;
-    socket->Password = S().password;
-    socket->SetClientParam(QStringLiteral("MYVERSION"), socket->ApplicationVersion);
-    socket->port = S().port;
-    socket->host = S().host;
-    EncMode = wire::EncModeForPort(socket->port);
+    auto& x = session.exchange();
+    session.SetSocket(socket);
+    socket->SetApplicationName(x.applicationName);
+    socket->SetUserName(x.userName);
+    socket->SetPassword(x.password);
+    socket->SetClientParam(QStringLiteral("MYVERSION"), socket->ApplicationVersion());
+    socket->SetPort(x.port);
+    socket->SetHost(x.host);
+    socket->SetCipher(x.cipher.get());
+    session.SetEncMode(static_cast<TrafficMode>(wire::EncModeForPort(socket->Port())));
     Set_BeginTans_EndTrans(socket);
-    S().loginAccepted = false;
+    x.loginAccepted = false;
     DebugLog(QStringLiteral("Out MyACSCustomConnect "));
 }
 
-void MyACSLoginAttempt(bool verified) {
+void MyACSLoginAttempt(ClientSession& session, bool verified) {
     DebugLog(QStringLiteral("In MyACSLoginAttempt "));
-    S().loginAccepted = verified;
-    LoginState = verified ? 1 : 0;
+    auto& x = session.exchange();
+    x.loginAccepted = verified;
+    session.SetLoginState(verified ? LoginAnswer::Accepted : LoginAnswer::Refused);
     if (!verified) {
         // Outside a login (the data layer reconnecting a dropped socket for a
         // statement) the statement's own error tells the user.
-        if (S().loginRunning) {
-            const ClientSocket* socket = CurrentSocket();
-            ShowMess(LoginRefusalMessage(socket != nullptr ? socket->ApplicationVersion : QString()));
+        if (x.loginRunning) {
+            const ClientSocket* socket = session.Socket();
+            ShowMess(LoginRefusalMessage(socket != nullptr ? socket->ApplicationVersion() : QString()));
         }
         throw SilentAbort();
     }
-    if (ClientSocket* socket = CurrentSocket()) LoginUser = socket->UserName;
-    UserCategory = kNoUserCategory;
+    if (ClientSocket* socket = session.Socket()) session.SetLoginUser(socket->UserName());
+    session.SetUserCategory(Category::NoUser);
     DebugLog(QStringLiteral("Out MyACSLoginAttempt "));
 }
 
-void MyACSCodedMessage(int id, const QString& text) {
+void MyACSCodedMessage(ClientSession& session, int id, const QString& text) {
+    auto& x = session.exchange();
     DebugLog(QStringLiteral("In MyACSCodedMessage ") + QString::number(id));
     if (id == 13001) {
-        const ClientSocket* socket = CurrentSocket();
-        const UserInfoAnswer answer = ParseUserInfo(text, socket != nullptr ? socket->UserName : QString());
-        UserCategory = answer.category;
-        RemoteDirName = answer.remoteDirName;
+        const ClientSocket* socket = session.Socket();
+        const UserInfoAnswer answer = ParseUserInfo(text, socket != nullptr ? socket->UserName() : QString());
+        session.SetUserCategory(answer.category);
+        session.SetRemoteDirName(answer.remoteDirName);
     } else if (id == 13003) {
-        S().last13003 = text;
+        x.last13003 = text;
     }
-    S().codedArrived = true;
-    S().lastCodedId = id;
+    x.codedArrived = true;
+    x.lastCodedId = id;
     DebugLog(QStringLiteral("Out MyACSCodedMessage ") + QString::number(id));
 }
 
-void ACS1Disconnect() {
-    S().loginAccepted = false;
-    LoginState = -1;
-    S().applicationName.clear();
-    S().userName.clear();
-    S().password.clear();
-    UserCategory = kLostUserCategory;
+void ACS1Disconnect(ClientSession& session) {
+    auto& x = session.exchange();
+    x.loginAccepted = false;
+    session.SetLoginState(LoginAnswer::Awaited);
+    x.applicationName.clear();
+    x.userName.clear();
+    x.password.clear();
+    session.SetUserCategory(Category::Lost);
 }
 
-void SetConnectionLostHandler(std::function<void()> handler) { S().connectionLost = std::move(handler); }
+void SetConnectionLostHandler(ClientSession& session, std::function<void()> handler) {
+    session.exchange().connectionLost = std::move(handler);
+}
 
-TDM1X::TDM1X(QObject* parent) : QObject(parent), acs1_(new ClientSocket(this)) {
+TDM1X::TDM1X(ClientSession& session, QObject* parent)
+    : QObject(parent), session_(session), acs1_(new ClientSocket(this)) {
     setObjectName(QStringLiteral("DM1X"));
     acs1_->setObjectName(QStringLiteral("ACS1"));
-    connect(acs1_, &ClientSocket::customConnect, this, [](ClientSocket* socket) { MyACSCustomConnect(socket); });
-    connect(acs1_, &ClientSocket::loginAttempt, this, [](bool verified) {
+    connect(acs1_, &ClientSocket::customConnect, this,
+            [this](ClientSocket* socket) { MyACSCustomConnect(session_, socket); });
+    connect(acs1_, &ClientSocket::loginAttempt, this, [this](bool verified) {
         try {
-            MyACSLoginAttempt(verified);
+            MyACSLoginAttempt(session_, verified);
         } catch (const SilentAbort&) {
         }
     });
-    connect(acs1_, &ClientSocket::codedMessage, this, [](int id, const QString& text) { MyACSCodedMessage(id, text); });
+    connect(acs1_, &ClientSocket::codedMessage, this,
+            [this](int id, const QString& text) { MyACSCodedMessage(session_, id, text); });
     connect(acs1_, &ClientSocket::disconnected, this, [this] {
-        const bool lost = !closing_ && LoggedIn && !S().loginRunning;
-        ACS1Disconnect();
+        const bool lost = !closing_ && session_.LoggedIn() && !session_.exchange().loginRunning;
+        ACS1Disconnect(session_);
         if (lost) {
-            AddConnLog(QStringLiteral("Connection Lost"));
+            session_.AddConnLog(QStringLiteral("Connection Lost"));
             // Told from the event loop, not from inside the socket's handler.
-            QTimer::singleShot(0, qApp, [] {
-                if (S().connectionLost) S().connectionLost();
+            std::function<void()> tell = session_.exchange().connectionLost;
+            QTimer::singleShot(0, this, [tell] {
+                if (tell) tell();
             });
         }
     });
@@ -288,23 +320,22 @@ void TDM1X::CloseSocket() {
     closing_ = false;
 }
 
-TDM1X* DM1X() { return Dm1xRef().data(); }
-
-void FreeDM1X() {
-    TDM1X* module = DM1X();
+void FreeDM1X(ClientSession& session) {
+    TDM1X* module = session.DM1X();
     if (module == nullptr) return;
     module->CloseSocket();
-    if (CurrentSocket() == module->ACS1()) SetCurrentSocket(nullptr);
-    Dm1xRef() = nullptr;
+    if (session.Socket() == module->ACS1()) session.SetSocket(nullptr);
+    session.exchange().dm1x = nullptr;
     // Later, in case a handler of its socket is still on the stack.
     module->disconnect();
     module->ACS1()->disconnect();
     module->deleteLater();
 }
 
-void RequestUserInfo() {
-    S().lastCodedId = 0;
-    ClientSocket* socket = CurrentSocket();
+void RequestUserInfo(ClientSession& session) {
+    auto& x = session.exchange();
+    x.lastCodedId = 0;
+    ClientSocket* socket = session.Socket();
     if (socket == nullptr) return;
     try {
         socket->SendCodedMessage(3001, UserInfoRequestText(*socket));
@@ -314,60 +345,61 @@ void RequestUserInfo() {
     }
     for (int pass = 1; pass <= kUserInfoMaxPasses; ++pass) {
         Delay(kPass);
-        if (pass >= kUserInfoMinPasses && S().lastCodedId == 13001) break;
+        if (pass >= kUserInfoMinPasses && x.lastCodedId == 13001) break;
     }
 }
 
-QString RequestServerCode(const QString& a, const QString& b, const QString& c, const QString& d) {
-    ClientSocket* socket = CurrentSocket();
+QString RequestServerCode(ClientSession& session, const QString& a, const QString& b, const QString& c,
+                          const QString& d) {
+    auto& x = session.exchange();
+    ClientSocket* socket = session.Socket();
     if (socket == nullptr) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
     // The answer of an earlier request must not become this document's code.
-    S().last13003.clear();
-    S().codedArrived = false;
-    S().lastCodedId = 0;
+    x.last13003.clear();
+    x.codedArrived = false;
+    x.lastCodedId = 0;
     socket->SendCodedMessage(3003, a + QLatin1Char('|') + b + QLatin1Char('|') + c + QLatin1Char('|') + d);
-    for (int pass = 0; pass < kServerCodePasses && S().lastCodedId != 13003; ++pass) Delay(kPass);
-    const QString answer = S().last13003;
+    for (int pass = 0; pass < kServerCodePasses && x.lastCodedId != 13003; ++pass) Delay(kPass);
+    const QString answer = x.last13003;
     Commit();
     return answer;
 }
 
-void TryConnecttoDB() {
+void TryConnecttoDB(ClientSession& session) {
+    auto& x = session.exchange();
     DebugLog(QStringLiteral("On-TryConnecttoDB"));
-    if (ConnLogRef().isNull()) ConnLogRef() = new TGConnF();
-    InitDataLayer();
     SetFourDigitYears(true);
-    DropSession();
+    DropSession(session);
     DebugLog(QStringLiteral("Check For Already created DM1X"));
     Delay(0);
     DebugLog(QStringLiteral("About to Create DM1X"));
-    LoginState = -1;
-    S().applicationName = ApplicationKey();
-    ShowLoginDialog(ApplicationKey());
-    LoggedIn = false;
-    if (S().userName.trimmed().isEmpty()) {
+    session.SetLoginState(LoginAnswer::Awaited);
+    x.applicationName = ApplicationKey();
+    ShowLoginDialog(session, ApplicationKey());
+    session.SetLoggedIn(false);
+    if (x.userName.trimmed().isEmpty()) {
         ShowMess(QStringLiteral("Ασυμπλήρωτο UserName"));
         return;
     }
-    if (S().password.trimmed().isEmpty()) {
+    if (x.password.trimmed().isEmpty()) {
         ShowMess(QStringLiteral("Ασυμπλήρωτο PassWord"));
         return;
     }
-    AddConnLog(QStringLiteral("About to connect. User:") + S().userName);
+    session.AddConnLog(QStringLiteral("About to connect. User:") + x.userName);
 
     struct Running {
-        Running() { S().loginRunning = true; }
-        ~Running() { S().loginRunning = false; }
-    } running;
+        explicit Running(ClientSession::Exchange& e) : exchange(e) { exchange.loginRunning = true; }
+        ~Running() { exchange.loginRunning = false; }
+        ClientSession::Exchange& exchange;
+    } running(x);
 
-    FreeDM1X();
-    Dm1xRef() = new TDM1X(qApp);
+    FreeDM1X(session);
+    x.dm1x = new TDM1X(session);
     try {
-        DM1X()->Load();
+        session.DM1X()->Load();
     } catch (const DbError& e) {
         ShowErrorBox(e.message());
-        FreeDM1X();
-        HideConnLog();
+        FreeDM1X(session);
         return;
     }
     DebugLog(QStringLiteral("About to Enter Wait Loop "));
@@ -375,40 +407,40 @@ void TryConnecttoDB() {
     do {
         Delay(kPass);
         ++passes;
-    } while (passes <= kLoginWaitPasses && LoginState != 0 && LoginState != 1);
+    } while (passes <= kLoginWaitPasses && session.LoginState() == LoginAnswer::Awaited);
     DebugLog(QStringLiteral("Exit wait LOOP"));
     Delay(0);
-    LoggedIn = false;
-    if (LoginState == -1 && DM1X() != nullptr && !DM1X()->ACS1()->LastError().isEmpty()) {
+    session.SetLoggedIn(false);
+    if (session.LoginState() == LoginAnswer::Awaited && session.DM1X() != nullptr &&
+        !session.DM1X()->ACS1()->LastError().isEmpty()) {
         // No answer because the connection failed: the socket's own report.
         ShowErrorBox(QStringLiteral("Δεν έγινε σύνδεση με τον διακομιστή %1:%2.\n%3")
-                         .arg(S().host)
-                         .arg(S().port)
-                         .arg(DM1X()->ACS1()->LastError()));
+                         .arg(x.host)
+                         .arg(x.port)
+                         .arg(session.DM1X()->ACS1()->LastError()));
     }
-    if (S().loginAccepted) {
-        RequestUserInfo();
-        if (UserCategory < 0) {
-            LoginUser.clear();
-            LoggedIn = false;
-            AddConnLog(QStringLiteral("User Info NOT Aquired"));
+    if (x.loginAccepted) {
+        RequestUserInfo(session);
+        if (!IsUserCategory(session.UserCategory())) {
+            session.SetLoginUser(QString());
+            session.SetLoggedIn(false);
+            session.AddConnLog(QStringLiteral("User Info NOT Aquired"));
         } else {
-            AddConnLog(QStringLiteral("User Info Aquired"));
-            LoginUser = LoginUser.toUpper();
-            LoggedIn = true;
+            session.AddConnLog(QStringLiteral("User Info Aquired"));
+            session.SetLoginUser(session.LoginUser().toUpper());
+            session.SetLoggedIn(true);
             DebugLog(QStringLiteral("About to LoadUserInfo"));
             Delay(0);
-            LoadUserInfo();
+            LoadUserInfo(session);
             DebugLog(QStringLiteral("About to DisplayUserInfo"));
             Delay(0);
-            DisplayUserInfo();
+            DisplayUserInfo(session);
             DebugLog(QStringLiteral("About to Load_Common_IMCs"));
             Delay(0);
-            Load_Common_IMCs();
-            AddConnLog(QStringLiteral("Connection Established"));
+            Load_Common_IMCs(session.MemCol());
+            session.AddConnLog(QStringLiteral("Connection Established"));
         }
     }
-    HideConnLog();
     DebugLog(QStringLiteral("Exiting TryConnecttoDB"));
     Delay(0);
 }

@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -13,17 +12,10 @@
 
 namespace velmora {
 
-namespace {
-
-QPointer<TFirstF>& InstanceRef() {
-    static QPointer<TFirstF> window;
-    return window;
-}
-
-}  // namespace
-
-TFirstF::TFirstF(QWidget* parent)
-    : QWidget(parent), pnl1_(new QFrame(this)), but1_(new QPushButton(pnl1_)), infoMemo_(new QPlainTextEdit(this)) {
+TFirstF::TFirstF(ClientSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      pnl1_(new QFrame(this)), but1_(new QPushButton(pnl1_)), infoMemo_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("FirstF"));
     setWindowTitle(QStringLiteral("Αρχική Φόρμα"));
     resize(480, 320);
@@ -48,16 +40,14 @@ TFirstF::TFirstF(QWidget* parent)
     layout->addWidget(pnl1_);
     layout->addWidget(infoMemo_, 1);
     connect(but1_, &QPushButton::clicked, this, &TFirstF::but1Click);
-    InstanceRef() = this;
+    session_.SetFirstWindow(this);
     // Every first window starts the session libraries afresh on its first login.
-    ClearInitSessionOnceFlag();
+    ClearInitSessionOnceFlag(session_);
 }
 
 TFirstF::~TFirstF() {
-    if (InstanceRef() == this) InstanceRef() = nullptr;
+    if (session_.FirstWindow() == this) session_.SetFirstWindow(nullptr);
 }
-
-TFirstF* TFirstF::Instance() { return InstanceRef().data(); }
 
 QString TFirstF::VersionText() { return QStringLiteral("V 1.4.0.0"); }
 
@@ -74,11 +64,11 @@ bool TFirstF::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFirstF::ShowConnLog() { infoMemo_->setPlainText(GetConnLog()); }
+void TFirstF::ShowConnLog() { infoMemo_->setPlainText(session_.ConnLog()); }
 
 void TFirstF::but1Click() {
     but1_->setEnabled(false);
-    RunEntryPoint([] { ShowMainWindow(); });
+    RunEntryPoint([this] { ShowMainWindow(session_); });
     but1_->setEnabled(true);
     but1_->setFocus();
     ShowConnLog();

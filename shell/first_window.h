@@ -10,14 +10,14 @@ class QPushButton;
 
 namespace velmora {
 
+class ClientSession;
+
+// The first window of a session: its button opens the main window.
 class TFirstF : public QWidget {
     Q_OBJECT
 public:
-    explicit TFirstF(QWidget* parent = nullptr);
+    explicit TFirstF(ClientSession& session, QWidget* parent = nullptr);
     ~TFirstF() override;
-
-    // The window that exists now; null when none.
-    static TFirstF* Instance();
 
     static QString VersionText();  // "V 1.4.0.0"
 
@@ -35,6 +35,7 @@ protected:
 private:
     void but1Click();
 
+    ClientSession& session_;
     QFrame* pnl1_;
     QPushButton* but1_;
     QPlainTextEdit* infoMemo_;

@@ -15,8 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
-
 #include "data/client_socket.h"
 #include "data/sql_helpers.h"
 #include "dialogs/message_window.h"
@@ -31,8 +29,6 @@
 
 namespace velmora {
 
-QString TitlePrefix;
-
 namespace {
 
 constexpr int kTopHeight = 61;
@@ -40,16 +36,6 @@ constexpr int kStudHeight = 81;
 constexpr int kStaffHeight = 57;
 constexpr int kInfoHeight = 57;
 constexpr int kBotHeight = 37;
-
-std::map<MainAction, MainActionHandler>& Handlers() {
-    static std::map<MainAction, MainActionHandler> handlers;
-    return handlers;
-}
-
-QPointer<TMainF>& CurrentRef() {
-    static QPointer<TMainF> window;
-    return window;
-}
 
 QFrame* Panel(QWidget* parent, const char* name, int height) {
     auto* panel = new QFrame(parent);
@@ -73,14 +59,12 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
     return edit;
 }
 
-void TellConnectionLost() {
-    if (TMainF* window = TMainF::Current()) window->SetConnectionLight(false);
+void TellConnectionLost(ClientSession& session) {
+    if (TMainF* window = session.MainWindow()) window->SetConnectionLight(false);
     ShowMess(QStringLiteral("Η σύνδεση με τον διακομιστή διακόπηκε.\nΚλείστε το παράθυρο και συνδεθείτε ξανά."));
 }
 
 }  // namespace
-
-void SetMainActionHandler(MainAction action, MainActionHandler handler) { Handlers()[action] = std::move(handler); }
 
 QString NotAvailableMessage(const QString& caption) {
     return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
@@ -96,7 +80,7 @@ bool MayPostWebAnnouncements(const QString& login) {
     return false;
 }
 
-TMainF::TMainF(QWidget* parent)
+TMainF::TMainF(ClientSession& session, QWidget* parent)
     : QDialog(parent),
       pnlTop_(Panel(this, "pnlTop", kTopHeight)),
       pnl1_(Panel(pnlTop_, "pnl1", 0)),
@@ -111,7 +95,8 @@ TMainF::TMainF(QWidget* parent)
       pnlBot_(Panel(this, "pnlBot", kBotHeight)),
       verLabel_(new QLabel(pnlBot_)),
       btnClose_(Button(pnlBot_, "btnClose", QStringLiteral("Κλείσιμο"))),
-      pm1_(new QMenu(this)) {
+      pm1_(new QMenu(this)),
+      session_(session) {
     setObjectName(QStringLiteral("MainF"));
     resize(444, 387);
 
@@ -191,21 +176,24 @@ TMainF::TMainF(QWidget* parent)
     AddPopupItem(QStringLiteral("Αλλαγή Password"), 1)->setObjectName(QStringLiteral("Password1"));
 
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnInDhlosh_, &QPushButton::clicked, this, [] {
+    connect(btnInDhlosh_, &QPushButton::clicked, this, [this] {
         // Without the declaration window nothing is written (the entry would
         // create the registration row first).
-        if (!DeclarationWindowAvailable()) {
+        const DeclarationWindowOpener opener = session_.DeclarationOpener();
+        if (!opener) {
             ShowMess(DeclarationWindowMissingText());
             return;
         }
-        const QString state = QV3InfoOb() != nullptr ? QV3InfoOb()->GetValue(QStringLiteral("STATE")) : QString();
-        RunEntryPoint([&state] { OpenDeclaration(LoginUser, UserCategory, state); });
+        const TQV3InfoOb* user = QV3InfoOb(session_);
+        const QString state = user != nullptr ? user->GetValue(QStringLiteral("STATE")) : QString();
+        RunEntryPoint(
+            [&] { OpenDeclaration(session_, session_.LoginUser(), session_.UserCategory(), state, opener); });
     });
     connect(btnShowMyDEGS_, &QPushButton::clicked, this, [this] {
-        if (UserCategory == kCategoryStudent) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
+        if (session_.IsStudent()) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
     });
     connect(btnViewDhloseis_, &QPushButton::clicked, this, [this] {
-        if (UserCategory == kCategoryStudent) RunAction(MainAction::kOldDeclarations, btnViewDhloseis_->text());
+        if (session_.IsStudent()) RunAction(MainAction::kOldDeclarations, btnViewDhloseis_->text());
     });
     connect(btnShowDeptPrg_, &QPushButton::clicked, this,
             [this] { RunAction(MainAction::kDeptProgramme, btnShowDeptPrg_->text()); });
@@ -216,13 +204,11 @@ TMainF::TMainF(QWidget* parent)
 }
 
 TMainF::~TMainF() {
-    if (CurrentRef() == this) {
-        CurrentRef() = nullptr;
-        SetConnectionLostHandler(nullptr);
+    if (session_.MainWindow() == this) {
+        session_.SetMainWindow(nullptr);
+        SetConnectionLostHandler(session_, nullptr);
     }
 }
-
-TMainF* TMainF::Current() { return CurrentRef().data(); }
 
 QAction* TMainF::AddPopupItem(const QString& caption, int tag) {
     QAction* item = pm1_->addAction(caption);
@@ -233,7 +219,7 @@ QAction* TMainF::AddPopupItem(const QString& caption, int tag) {
 
 void TMainF::PM1Click(int tag) {
     switch (tag) {
-        case 1: RunEntryPoint([] { OpenChangePassword(); }); break;
+        case 1: RunEntryPoint([this] { OpenChangePassword(session_); }); break;
         case 2: RunAction(MainAction::kWebAnnouncements, QStringLiteral("Ανακοίνωση για Web Server")); break;
         case 3: RunAction(MainAction::kRemoteFiles, QStringLiteral("Τα απομακρυσμένα αρχεία μου")); break;
         default: break;
@@ -241,17 +227,17 @@ void TMainF::PM1Click(int tag) {
 }
 
 void TMainF::RunAction(MainAction action, const QString& caption) {
-    const auto found = Handlers().find(action);
-    if (found == Handlers().end() || !found->second) {
+    const MainActionHandler handler = session_.MainActionHandlerOf(action);
+    if (!handler) {
         ShowMess(NotAvailableMessage(caption));
         return;
     }
     MainActionArgs args;
-    args.login = LoginUser;
-    args.deptCode = LoginUser.left(2);
-    args.regPeriod = DomainRecordsCreated() ? DeptOb().GetValue(QStringLiteral("REG_PERIOD")) : QString();
-    args.remoteDir = RemoteDirName;
-    const MainActionHandler handler = found->second;
+    args.login = session_.LoginUser();
+    args.deptCode = session_.LoginUser().left(2);
+    args.regPeriod =
+        DomainRecordsCreated(session_) ? DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD")) : QString();
+    args.remoteDir = session_.RemoteDirName();
     RunEntryPoint([&] { handler(args); });
 }
 
@@ -263,26 +249,27 @@ void TMainF::DisplayUserInfo() {
     edID_->clear();
     edName_->clear();
     edKat_->clear();
-    if (!LoggedIn) {
+    if (!session_.LoggedIn()) {
         SetConnectionLight(false);
         return;
     }
     SetConnectionLight(true);
-    edID_->setText(LoginUser);
-    edName_->setText(UserFullName());
-    edKat_->setText(QV3InfoOb() != nullptr ? QV3InfoOb()->GetValue(QStringLiteral("_Kat")) : QString());
+    edID_->setText(session_.LoginUser());
+    edName_->setText(session_.UserFullName());
+    const TQV3InfoOb* user = QV3InfoOb(session_);
+    edKat_->setText(user != nullptr ? user->GetValue(QStringLiteral("_Kat")) : QString());
 }
 
-void DisplayUserInfo() {
-    if (TMainF* window = TMainF::Current()) window->DisplayUserInfo();
+void DisplayUserInfo(ClientSession& session) {
+    if (TMainF* window = session.MainWindow()) window->DisplayUserInfo();
 }
 
 void TMainF::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    CurrentRef() = this;
-    SetConnectionLostHandler(&TellConnectionLost);
+    session_.SetMainWindow(this);
+    SetConnectionLostHandler(session_, [session = &session_] { TellConnectionLost(*session); });
     // After the window has painted: the login waits in the event loop.
     QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
@@ -296,55 +283,55 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainF::FormShow() {
-    UserCategory = kNoUserCategory;
+    session_.SetUserCategory(Category::NoUser);
     resize(width(), kTopHeight + kBotHeight + kStudHeight + 30);
     pnlStud_->hide();
     pnlStaff_->hide();
     mInfo_->show();
     RunEntryPoint([this] {
-        InitSessionOnce();
+        InitSessionOnce(session_);
         DoLogin();
     });
-    if (TFirstF* first = TFirstF::Instance()) first->ShowConnLog();
+    if (TFirstF* first = session_.FirstWindow()) first->ShowConnLog();
     loginDone_ = true;
-    if (!LoggedIn || UserCategory < 0) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    if (!session_.LoggedIn() || !IsUserCategory(session_.UserCategory())) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainF::DoLogin() {
     DebugLog(QStringLiteral("On-DoLogin Before-TryConnect to DB"));
     DebugLog(QStringLiteral("!!About to TryConnectToDB ProgDir2=") + StartDir());
-    TryConnecttoDB();
+    TryConnecttoDB(session_);
     DebugLog(QStringLiteral("On-DoLogin AFTER-TryConnect to DB"));
-    if (!LoggedIn) {
+    if (!session_.LoggedIn()) {
         setWindowTitle(QStringLiteral("ΔΕΝ ΣΥΝΔΕΘΗΚΑΤΕ ΜΕ ΤΟΝ SERVER"));
         return;
     }
-    switch (UserCategory) {
-        case kCategoryStudent:
-            TitlePrefix = QStringLiteral("Σπουδαστές On-Line ");
+    switch (session_.UserCategory()) {
+        case Category::Student:
+            titlePrefix_ = QStringLiteral("Σπουδαστές On-Line ");
             pnlStud_->show();
             mInfo_->hide();
             break;
-        case kCategoryStaff:
-            TitlePrefix = QStringLiteral("Καθηγητές  On-Line ");
+        case Category::Staff:
+            titlePrefix_ = QStringLiteral("Καθηγητές  On-Line ");
             pnlStaff_->show();
             mInfo_->hide();
             break;
-        case kCategoryOther:
-            TitlePrefix = QStringLiteral("Διάφοροι On-Line ");
+        case Category::Other:
+            titlePrefix_ = QStringLiteral("Διάφοροι On-Line ");
             pnlStaff_->show();
             mInfo_->hide();
             break;
         default: break;
     }
     FitHeightToPanels();
-    if (MayPostWebAnnouncements(LoginUser)) AddPopupItem(QStringLiteral("Ανακοίνωση για Web Server"), 2);
-    if (!RemoteDirName.isEmpty()) AddPopupItem(QStringLiteral("Τα απομακρυσμένα αρχεία μου"), 3);
-    ClientSocket* socket = DM1X() != nullptr ? DM1X()->ACS1() : nullptr;
-    verLabel_->setText(QStringLiteral("V ") + (socket != nullptr ? socket->ApplicationVersion : QString()));
-    setWindowTitle(TitlePrefix + QLatin1Char(' ') + verLabel_->text());
+    if (MayPostWebAnnouncements(session_.LoginUser())) AddPopupItem(QStringLiteral("Ανακοίνωση για Web Server"), 2);
+    if (!session_.RemoteDirName().isEmpty()) AddPopupItem(QStringLiteral("Τα απομακρυσμένα αρχεία μου"), 3);
+    ClientSocket* socket = session_.DM1X() != nullptr ? session_.DM1X()->ACS1() : nullptr;
+    verLabel_->setText(QStringLiteral("V ") + (socket != nullptr ? socket->ApplicationVersion() : QString()));
+    setWindowTitle(titlePrefix_ + QLatin1Char(' ') + verLabel_->text());
     if (socket != nullptr) Set_BeginTans_EndTrans(socket);
-    LoadServerTexts();
+    LoadServerTexts(session_);
 }
 
 void TMainF::FitHeightToPanels() {
@@ -365,11 +352,11 @@ void TMainF::done(int result) {
 void TMainF::FormClose() {
     if (closed_) return;
     closed_ = true;
-    FreeDM1X();
+    FreeDM1X(session_);
 }
 
-void ShowMainWindow() {
-    TMainF window;
+void ShowMainWindow(ClientSession& session) {
+    TMainF window(session);
     window.exec();
 }
 

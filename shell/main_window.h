@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
+#include "shell/main_actions.h"
 
 class QAction;
 class QFrame;
@@ -18,31 +18,6 @@ class QToolButton;
 
 namespace velmora {
 
-// The windows the role buttons and menu items open. Each belongs to its own
-// library and is installed with SetMainActionHandler; until then the button
-// says that the window is not available yet. The declaration button goes
-// through the domain's OpenDeclaration, whose window is installed there.
-enum class MainAction {
-    kMyGrades,         // btnShowMyDEGS (students only)
-    kOldDeclarations,  // btnViewDhloseis (students only)
-    kDeptProgramme,    // btnShowDeptPrg
-    kLabGroups,        // BitBtn3
-    kMyClasses,        // MyClasses
-    kAnnouncements,    // btnAnakoin
-    kWebAnnouncements, // popup item 2
-    kRemoteFiles,      // popup item 3
-};
-
-// What the opened window gets.
-struct MainActionArgs {
-    QString login;      // LoginUser
-    QString deptCode;   // first two characters of the login
-    QString regPeriod;  // REG_PERIOD of the current department record
-    QString remoteDir;  // RemoteDirName
-};
-
-using MainActionHandler = std::function<void(const MainActionArgs&)>;
-void SetMainActionHandler(MainAction action, MainActionHandler handler);
 // The message shown for a window that is not part of this build.
 QString NotAvailableMessage(const QString& caption);
 
@@ -51,17 +26,17 @@ QString NotAvailableMessage(const QString& caption);
 // or ","), "KM52917" when it is not set.
 bool MayPostWebAnnouncements(const QString& login);
 
-// The caption prefix of the role ("Σπουδαστές On-Line " ...).
-extern QString TitlePrefix;
+class ClientSession;
 
 class TMainF : public QDialog {
     Q_OBJECT
 public:
-    explicit TMainF(QWidget* parent = nullptr);
+    explicit TMainF(ClientSession& session, QWidget* parent = nullptr);
     ~TMainF() override;
 
-    // The window that is showing now; null when none.
-    static TMainF* Current();
+    ClientSession& session() const { return session_; }
+    // The caption prefix of the role ("Σπουδαστές On-Line " ...).
+    QString TitlePrefix() const { return titlePrefix_; }
 
     // Shows the current user in the identity box.
     void DisplayUserInfo();
@@ -132,15 +107,17 @@ private:
     QPushButton* bitBtn3_;
     QPushButton* myClasses_;
     QPushButton* btnAnakoin_;
+    ClientSession& session_;
+    QString titlePrefix_;
     bool shown_ = false;
     bool loginDone_ = false;
     bool closed_ = false;
 };
 
-// Shows the current user in the main window, when one is showing.
-void DisplayUserInfo();
+// Shows the current user in the session's main window, when one is showing.
+void DisplayUserInfo(ClientSession& session);
 
 // Creates a main window, shows it modally and frees it.
-void ShowMainWindow();
+void ShowMainWindow(ClientSession& session);
 
 }  // namespace velmora

@@ -84,8 +84,9 @@ QString TxChPasswF::ChangeStatement(bool applicationPassword, const QString& log
            SQLQuoteComma(login) + SQLQuote(password) + QLatin1Char(')');
 }
 
-TxChPasswF::TxChPasswF(QWidget* parent)
+TxChPasswF::TxChPasswF(const Session& session, QWidget* parent)
     : TF102Form(parent),
+      session_(session),
       pnl0_(new QFrame(this)),
       memo1_(new QPlainTextEdit(pnl0_)),
       button2_(Button(pnl0_, "Button2", QStringLiteral("Έξοδος"))),
@@ -141,7 +142,7 @@ TxChPasswF::TxChPasswF(QWidget* parent)
 
 void TxChPasswF::showEvent(QShowEvent* event) {
     TF102Form::showEvent(event);
-    if (UserCategory != kCategoryStaff) {
+    if (session_.UserCategory() != Category::Staff) {
         pass2DSC_->setText(QStringLiteral("Password για e-mail και είσοδο στην εφαρμογή"));
         pnlPass1_->hide();
         resize(width(), kPnl0Height + pnlPass2_->minimumHeight() + 6);
@@ -169,7 +170,7 @@ void TxChPasswF::ChangePassword(QLineEdit* first, QLineEdit* second, bool applic
     }
     try {
         // The user-stamped block ends with its own commit.
-        ExecStamped(ChangeStatement(applicationPassword, LoginUser, a), 1);
+        ExecStamped(ChangeStatement(applicationPassword, session_.LoginUser(), a), 1);
     } catch (const DbError&) {
         ShowMess(QStringLiteral("Η αλλαγή Password ΔΕΝ έγινε!!!"));
         return;
@@ -177,12 +178,12 @@ void TxChPasswF::ChangePassword(QLineEdit* first, QLineEdit* second, bool applic
     ShowMess(QStringLiteral("Η αλλαγή Password έγινε!!!"));
 }
 
-void OpenChangePassword() {
-    if (LoginUser.isEmpty()) {
+void OpenChangePassword(const Session& session) {
+    if (session.LoginUser().isEmpty()) {
         ShowMess(QStringLiteral("No IDConnected"));
         throw SilentAbort();
     }
-    TxChPasswF window;
+    TxChPasswF window(session);
     window.exec();
 }
 

@@ -18,10 +18,12 @@ namespace velmora {
 bool IsValidPassword(const QString& password);
 QString PasswordFormMessage();
 
+class Session;
+
 class TxChPasswF : public TF102Form {
     Q_OBJECT
 public:
-    explicit TxChPasswF(QWidget* parent = nullptr);
+    explicit TxChPasswF(const Session& session, QWidget* parent = nullptr);
 
     QFrame* pnl0() const { return pnl0_; }
     QFrame* pnlPass1() const { return pnlPass1_; }
@@ -47,6 +49,7 @@ protected:
 private:
     void ChangePassword(QLineEdit* first, QLineEdit* second, bool applicationPassword);
 
+    const Session& session_;
     QFrame* pnl0_;
     QPlainTextEdit* memo1_;
     QPushButton* button2_;
@@ -64,6 +67,6 @@ private:
 
 // The popup item's entry: "No IDConnected" and a silent abort when nobody is
 // logged in; otherwise the window, modally.
-void OpenChangePassword();
+void OpenChangePassword(const Session& session);
 
 }  // namespace velmora

@@ -1,31 +1,15 @@
 #include "shell/records.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-#include "data/lookup_tables.h"
+#include "data/session.h"
+#include "shell/connection.h"
 
 namespace velmora {
 
-namespace {
-
-QPointer<TDMALLF>& DmallRef() {
-    static QPointer<TDMALLF> module;
-    return module;
-}
-
-}  // namespace
-
-TDMALLF::TDMALLF(QObject* parent) : QObject(parent) {
+TDMALLF::TDMALLF(Session& session, QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DMALLF"));
-    MarkLookupListsNotLoaded();
+    session.Lists().MarkNotLoaded();
 }
 
-TDMALLF* DMALLF() { return DmallRef().data(); }
-
-TDMALLF* CreateDMALLF() {
-    if (DmallRef().isNull()) DmallRef() = new TDMALLF(QCoreApplication::instance());
-    return DmallRef().data();
-}
+TDMALLF* CreateDMALLF(ClientSession& session) { return session.CreateDMALLF(); }
 
 }  // namespace velmora

@@ -6,17 +6,19 @@
 
 namespace velmora {
 
-// Its lookup lists live in the data library and count as not loaded when it
-// is made.
+class ClientSession;
+class Session;
+
+// Its lookup lists live in the session and count as not loaded when it is
+// made.
 class TDMALLF : public QObject {
     Q_OBJECT
 public:
-    explicit TDMALLF(QObject* parent = nullptr);
+    explicit TDMALLF(Session& session, QObject* parent = nullptr);
 };
 
-// Null before it is made.
-TDMALLF* DMALLF();
-// Makes it when it does not exist yet (the program entry does this first).
-TDMALLF* CreateDMALLF();
+// The session's module; made when it does not exist yet (the program entry
+// does this first).
+TDMALLF* CreateDMALLF(ClientSession& session);
 
 }  // namespace velmora

@@ -36,8 +36,6 @@ double CellNumber(const Dataset& ds, int row, const QString& field) {
     return f < 0 ? 0 : ds.CellValue(row, f).toDouble();
 }
 
-QString Whole(double x) { return QString::number(std::llround(x)); }
-
 // A flag character of CHK_FL read as a number (NoInt when missing or not a
 // digit).
 int FlagNumber(const QString& flags, int position) {
@@ -157,6 +155,16 @@ void TxDhloshCheckF::Record(const QString& course, const QString& message, int r
     ERRORQ->Post();
 }
 
+void TxDhloshCheckF::Record(const std::vector<CheckFinding>& findings) {
+    for (const CheckFinding& f : findings) Record(f.course, f.message, f.reason, f.withComment);
+}
+
+QStringList TxDhloshCheckF::Declared(const QString& field) const {
+    QStringList values;
+    for (int row = 0; row < current_->RecordCount(); ++row) values.append(Cell(*current_, row, field));
+    return values;
+}
+
 void TxDhloshCheckF::RunRules() {
     Rule1Limits();
     Rule2Passed();
@@ -169,118 +177,45 @@ void TxDhloshCheckF::RunRules() {
 }
 
 void TxDhloshCheckF::Rule1Limits() {
-    const DeclSums sums = DeclTotals(*current_, QString(), false);
-    const int kind = StrInt(DeptValue(QStringLiteral("CHK_DM")));
-    const double limit = CellNumber(*department_, 0, QStringLiteral("DM_FE"));
-    const QString l = Whole(limit);
-    const QString dash = QStringLiteral("-");
-    switch (kind) {
-    case 1: {
-        const double hours = sums.hoursCompulsory + sums.hoursOther;
-        if (hours > limit)
-            Record(dash, QStringLiteral("Ώρες :") + Whole(hours) + QStringLiteral(" υπερβαίνουν το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    }
-    case 2: {
-        const double work = sums.workloadCompulsory + sums.workloadOther;
-        if (work > limit)
-            Record(dash,
-                   QStringLiteral("Φόρτος Εργασίας :") + Whole(work) + QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    }
-    case 3: {
-        if (sums.coursesCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Αριθμός Υποχρεωτικών Μαθημάτων :") + QString::number(sums.coursesCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        const double second = CellNumber(*department_, 0, QStringLiteral("DM_FE_2"));
-        if (second > 0 && sums.coursesOther > second)
-            Record(dash,
-                   QStringLiteral("Αριθμός Προαιρετικών Μαθημάτων :") + QString::number(sums.coursesOther) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + Whole(second),
-                   kCheckLimits);
-        break;
-    }
-    case 4:
-        if (sums.hoursCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Ώρες Υποχρ.Μαθημάτων :") + Whole(sums.hoursCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    case 5:
-        if (sums.unitsCompulsory > limit)
-            Record(dash,
-                   QStringLiteral("Διδ.Μον. Υποχρ.Μαθημάτων :") + Whole(sums.unitsCompulsory) +
-                       QStringLiteral(" υπερβαίνει το όριο : ") + l,
-                   kCheckLimits);
-        break;
-    default:
-        break;
-    }
+    const DeclLimit limit{StrInt(DeptValue(QStringLiteral("CHK_DM"))), CellNumber(*department_, 0, QStringLiteral("DM_FE")),
+                          CellNumber(*department_, 0, QStringLiteral("DM_FE_2"))};
+    for (const QString& line : LimitFindings(DeclTotals(*current_, QString(), false), limit))
+        Record(QStringLiteral("-"), line, kCheckLimits);
 }
 
 void TxDhloshCheckF::Rule2Passed() {
-    for (int row = 0; row < current_->RecordCount(); ++row) {
-        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
-        if (GradeOfCourse(course, *grades_) >= kPassMark)
-            Record(course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Το έχει ήδη περάσει."), -1, false);
-    }
+    Record(PassedCourseFindings(Declared(QStringLiteral("PRGID")),
+                                [this](const QString& course) { return GradeOfCourse(course, *grades_); }));
 }
 
 void TxDhloshCheckF::Rule3Prerequisites() {
-    if (CellNumber(*department_, 0, QStringLiteral("EXAM")) < semester_) return;
-    for (int row = 0; row < current_->RecordCount(); ++row) {
-        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
-        for (int p = 0; p < prerequisites_->RecordCount(); ++p) {
-            if (Cell(*prerequisites_, p, QStringLiteral("ID1")) != course) continue;
-            const QString required = Cell(*prerequisites_, p, QStringLiteral("ID2"));
-            if (GradeOfCourse(required, *grades_) < kPassMark)
-                Record(course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Προαπαιτούμενο:") + required, -3);
-        }
-    }
+    std::vector<Prerequisite> prerequisites;
+    for (int p = 0; p < prerequisites_->RecordCount(); ++p)
+        prerequisites.push_back({Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
+    Record(PrerequisiteFindings(Declared(QStringLiteral("PRGID")), prerequisites,
+                                [this](const QString& course) { return GradeOfCourse(course, *grades_); },
+                                CellNumber(*department_, 0, QStringLiteral("EXAM")), semester_));
 }
 
 void TxDhloshCheckF::Rule4ChoiceGroups() {
+    const QStringList now = Declared(QStringLiteral("PRGID0"));
+    QSet<QString> before;
+    for (int o = 0; o < older_->RecordCount(); ++o) before.insert(Cell(*older_, o, QStringLiteral("PRGID0")));
+    std::vector<ChoiceGroup> groups;
     for (int g = 0; g < groups_->RecordCount(); ++g) {
-        const QString id = Cell(*groups_, g, QStringLiteral("ID"));
-        int x1y1 = 0;
-        int x2y1 = 0;
-        int y1 = 0;
+        ChoiceGroup group;
+        group.id = Cell(*groups_, g, QStringLiteral("ID"));
+        group.max = CellNumber(*groups_, g, QStringLiteral("MAX1"));
+        group.countOlderDeclared = Cell(*groups_, g, QStringLiteral("FL1")) == QLatin1String("1");
+        group.countGraded = Cell(*groups_, g, QStringLiteral("FL2")) == QLatin1String("1");
         for (int m = 0; m < members_->RecordCount(); ++m) {
-            if (Cell(*members_, m, QStringLiteral("EPILID")) != id) continue;
+            if (Cell(*members_, m, QStringLiteral("EPILID")) != group.id) continue;
             const QString whole = Cell(*members_, m, QStringLiteral("PRGID0"));
-            bool xd1 = false;
-            for (int o = 0; o < older_->RecordCount() && !xd1; ++o)
-                xd1 = Cell(*older_, o, QStringLiteral("PRGID0")) == whole;
-            const bool yd1 = CurrentHas(QStringLiteral("PRGID0"), whole);
-            const bool xd2 = CourseGraded(whole, *grades_);
-            if (xd1 || yd1) ++x1y1;
-            if (xd2 || yd1) ++x2y1;
-            if (yd1) ++y1;
+            group.members.push_back({now.contains(whole), before.contains(whole), CourseGraded(whole, *grades_)});
         }
-        const double max1 = CellNumber(*groups_, g, QStringLiteral("MAX1"));
-        const QString head = QStringLiteral("Επιλογή Μαθημάτων ") + id;
-        const QString limit = QStringLiteral(". Όριο :") + Whole(max1);
-        if (y1 > max1) {
-            Record(QStringLiteral("-"), head + QStringLiteral(". Δηλώθηκαν :") + QString::number(y1) + limit,
-                   kCheckChoiceGroup);
-            continue;
-        }
-        if (Cell(*groups_, g, QStringLiteral("FL1")) == QLatin1String("1") && x1y1 > max1)
-            Record(QStringLiteral("-"),
-                   head + QStringLiteral(". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :") +
-                       QString::number(x1y1) + limit,
-                   kCheckChoiceGroup);
-        if (Cell(*groups_, g, QStringLiteral("FL2")) == QLatin1String("1") && x2y1 > max1 && y1 > 0)
-            Record(QStringLiteral("-"),
-                   head + QStringLiteral(". Μαθήμ. δεσμευμένα που έχουν ήδη βαθμό + τρέχουσας δήλωσης :") +
-                       QString::number(x2y1) + limit,
-                   kCheckChoiceGroup);
+        groups.push_back(group);
     }
+    Record(ChoiceGroupFindings(groups));
 }
 
 void TxDhloshCheckF::Rule5LabWithoutTheory() {
@@ -328,14 +263,7 @@ void TxDhloshCheckF::Rule5LabWithoutTheory() {
     }
 }
 
-void TxDhloshCheckF::Rule6Directions() {
-    QSet<QString> directions;
-    for (int row = 0; row < current_->RecordCount(); ++row) {
-        const QString d = Cell(*current_, row, QStringLiteral("KATEY"));
-        if (!d.isEmpty()) directions.insert(d);
-    }
-    if (directions.size() > 1) Record(QStringLiteral("-"), QStringLiteral("Κατευθύνσεις!"), kCheckDirections);
-}
+void TxDhloshCheckF::Rule6Directions() { Record(DirectionFindings(Declared(QStringLiteral("KATEY")))); }
 
 void TxDhloshCheckF::Rule7EarlierSemesters() {
     const QString flags = DeptValue(QStringLiteral("CHK_FL"));
@@ -420,19 +348,11 @@ void TxDhloshCheckF::Rule8PreviousCompulsory() {
             SQLQuote(student_) + QStringLiteral(" and c1.CLID like ") +
             SQLQuote(dept_ + previous + QStringLiteral("%")) + QStringLiteral("  and c3.SEMINT<=") +
             QString::number(semester_) + QStringLiteral("  order by c3.ORD1, c3.ID "));
-    QString list;
-    for (int row = 0; row < previous_->RecordCount(); ++row) {
-        const QString course = Cell(*previous_, row, QStringLiteral("PRGID"));
-        if (course.isEmpty()) continue;
-        const double grade = CellNumber(*previous_, row,
-                                        course.endsWith(QLatin1Char('2')) ? QStringLiteral("DEG2")
-                                                                          : QStringLiteral("DEG1"));
-        if (grade < kPassMark && !CurrentHas(QStringLiteral("PRGID"), course)) list += course + QLatin1Char(',');
-    }
-    if (list.isEmpty()) return;
-    while (list.endsWith(QLatin1Char(','))) list.chop(1);
-    Record(QStringLiteral("-"), list + QStringLiteral(": Υποχρ.μαθήματα προηγ.Δηλ που δεν δηλώθηκαν."),
-           kCheckPreviousCompulsory);
+    std::vector<PreviousCourse> rows;
+    for (int row = 0; row < previous_->RecordCount(); ++row)
+        rows.push_back({Cell(*previous_, row, QStringLiteral("PRGID")), CellNumber(*previous_, row, QStringLiteral("DEG1")),
+                            CellNumber(*previous_, row, QStringLiteral("DEG2"))});
+    Record(PreviousCompulsoryFindings(rows, Declared(QStringLiteral("PRGID"))));
 }
 
 void TxDhloshCheckF::SendErrors() {

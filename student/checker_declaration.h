@@ -8,19 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+#include "domain/checker_rules.h"
+
 namespace velmora {
 
 class Dataset;
 class TETASTADS;
-
-// Reason codes of the error rows besides the eligibility codes -1 (passed)
-// and -3 (prerequisite).
-constexpr int kCheckLimits = 51;
-constexpr int kCheckChoiceGroup = 61;
-constexpr int kCheckLabWithoutTheory = 66;
-constexpr int kCheckDirections = 67;
-constexpr int kCheckEarlierSemesters = 68;
-constexpr int kCheckPreviousCompulsory = 69;
 
 // The checker's working datasets and findings for one registration.
 class TxDhloshCheckF : public QObject {
@@ -49,6 +44,8 @@ public:
 
 private:
     void Record(const QString& course, const QString& message, int reason, bool withComment = true);
+    void Record(const std::vector<CheckFinding>& findings);
+    QStringList Declared(const QString& field) const;
     void Rule1Limits();
     void Rule2Passed();
     void Rule3Prerequisites();

@@ -38,7 +38,6 @@
 #include "student/history_window.h"
 #include "student/programme_window.h"
 #include "student/textbook_choice.h"
-#include "shell/session.h"
 #include "util/dates.h"
 #include "util/startup.h"
 #include "util/strings.h"
@@ -59,11 +58,11 @@ QString CellStr(const Dataset& ds, int row, const QString& field) {
     return CellText(ds, row, ResolveField(ds, field));
 }
 
-// Tick boxes of a row from its saved state.
-std::pair<QString, QString> TicksOfState(const QVariant& hastel) {
-    if (!hastel.isValid() || hastel.toString().isEmpty()) return {QStringLiteral("0"), QStringLiteral("0")};
-    if (hastel.toString() == QLatin1String("1")) return {QStringLiteral("1"), QStringLiteral("1")};
-    return {QStringLiteral("1"), QStringLiteral("0")};
+QString TickText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// The ticks of a row as the grid holds them ("1" or "0").
+Ticks RowTicks(const Dataset& ds, int row) {
+    return {CellStr(ds, row, kDhl) == QLatin1String("1"), CellStr(ds, row, kTeliko) == QLatin1String("1")};
 }
 
 QString TotalText(double x) { return FormatNumDefault(QStringLiteral("#,##0.0"), x); }
@@ -86,43 +85,25 @@ bool SetKeyedValues(Dataset& ds, const QString& idx, const QStringList& fields, 
 }  // namespace
 
 DeclSums DeclTotals(const Dataset& dataset, const QString& flagField, bool flaggedOnly) {
-    DeclSums sums;
-    if (!dataset.Active()) return sums;
+    if (!dataset.Active()) return DeclSums{};
     const int flag = flaggedOnly ? ResolveField(dataset, flagField) : -1;
     const int dimo = ResolveField(dataset, QStringLiteral("DIMO"));
     const int work = ResolveField(dataset, QStringLiteral("FORTOSERG"));
     const int hours = ResolveField(dataset, QStringLiteral("HOURS"));
     const int compulsory = ResolveField(dataset, QStringLiteral("ISYPOXR"));
     const int master = ResolveField(dataset, QStringLiteral("MASTID"));
-    QSet<QString> mastersCompulsory;
-    QSet<QString> mastersOther;
+    std::vector<DeclCourse> courses;
     for (int row = 0; row < dataset.RecordCount(); ++row) {
         if (flaggedOnly && VarInt(dataset.CellValue(row, flag)) != 1) continue;
-        const double d = dataset.CellValue(row, dimo).toDouble();
-        const double w = dataset.CellValue(row, work).toDouble();
-        const double h = dataset.CellValue(row, hours).toDouble();
-        const QString m = CellText(dataset, row, master);
-        if (CellText(dataset, row, compulsory) == QLatin1String("1")) {
-            sums.unitsCompulsory += d;
-            sums.workloadCompulsory += w;
-            sums.hoursCompulsory += h;
-            mastersCompulsory.insert(m);
-        } else {
-            sums.unitsOther += d;
-            sums.workloadOther += w;
-            sums.hoursOther += h;
-            mastersOther.insert(m);
-        }
+        courses.push_back({dataset.CellValue(row, dimo).toDouble(), dataset.CellValue(row, work).toDouble(),
+                           dataset.CellValue(row, hours).toDouble(),
+                           CellText(dataset, row, compulsory) == QLatin1String("1"), CellText(dataset, row, master)});
     }
-    sums.coursesCompulsory = static_cast<int>(mastersCompulsory.size());
-    sums.coursesOther = static_cast<int>(mastersOther.size());
-    return sums;
+    return SumCourses(courses);
 }
 
 QString DeclState(const Dataset& dataset) {
-    if (Text(dataset, kTeliko) == QLatin1String("1")) return QStringLiteral("1");
-    if (Text(dataset, kDhl) == QLatin1String("1")) return QStringLiteral("0");
-    return QString();
+    return StateOfTicks({Text(dataset, kDhl) == QLatin1String("1"), Text(dataset, kTeliko) == QLatin1String("1")});
 }
 
 QStringList DeclarationFilterChoices() {
@@ -134,8 +115,9 @@ QString TxDHLODH2F::PrintingUnavailableText() {
     return QStringLiteral("Η εκτύπωση της δήλωσης δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
-TxDHLODH2F::TxDHLODH2F(const QString& student, const QString& registration, QWidget* parent)
-    : TF102Form(parent), student_(student), registration_(registration), dept_(student.left(2)) {
+TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& registration,
+                       QWidget* parent)
+    : TF102Form(parent), session_(session), student_(student), registration_(registration), dept_(student.left(2)) {
     tellUser = [](const QString& text) { ShowMess(text); };
     askUser = [](const QString& text) { return AskConfirm(text); };
     chooseTextbook = [](const QString& classCode, const QString& current) {
@@ -282,9 +264,9 @@ void TxDHLODH2F::BuildControls() {
     connect(PrintBtn_, &QPushButton::clicked, this, [this] { PrintDeclaration(); });
     connect(CancelBtn2_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(CalcSB_, &QToolButton::clicked, this, [this] { CalcTotals(); });
-    connect(prg, &QPushButton::clicked, this, [this] { ShowStudyProgramme(dept_); });
-    connect(old, &QPushButton::clicked, this, [this] { ShowDeclHistory(student_); });
-    connect(degs, &QPushButton::clicked, this, [this] { ShowProgrammeGrades(student_); });
+    connect(prg, &QPushButton::clicked, this, [this] { ShowStudyProgramme(session_, dept_); });
+    connect(old, &QPushButton::clicked, this, [this] { ShowDeclHistory(session_, student_); });
+    connect(degs, &QPushButton::clicked, this, [this] { ShowProgrammeGrades(session_, student_); });
     connect(cols, &QPushButton::clicked, this, [this] { ShowHelpText(1); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpText(2); });
     connect(instr, &QPushButton::clicked, this, [this] {
@@ -297,9 +279,9 @@ void TxDHLODH2F::BuildControls() {
 void TxDHLODH2F::FormShow() {
     debugPanel_->setVisible(DebugLevel > 0);
     changed_ = false;
-    if (DomainRecordsCreated()) {
-        DeptOb().LoadByKey(dept_, false);
-        StudOb().LoadByKey(student_, false);
+    if (DomainRecordsCreated(session_)) {
+        DeptOb(session_).LoadByKey(dept_, false);
+        StudOb(session_).LoadByKey(student_, false);
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) resize(width(), screen->availableGeometry().height() - 52);
     ReadFinalisation();
@@ -350,11 +332,11 @@ void TxDHLODH2F::LoadList() {
     DBG1_->setEnabled(false);
     OKBtn_->setEnabled(false);
     QString period;
-    if (DomainRecordsCreated()) {
-        StudOb().LoadByKey(student_, false);
-        lPEREISAG_->setText(StudOb().GetValue(QStringLiteral("PEREISAG")));
-        DeptOb().LoadByKey(dept_, false);
-        period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
+    if (DomainRecordsCreated(session_)) {
+        StudOb(session_).LoadByKey(student_, false);
+        lPEREISAG_->setText(StudOb(session_).GetValue(QStringLiteral("PEREISAG")));
+        DeptOb(session_).LoadByKey(dept_, false);
+        period = DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD"));
     }
     const QString s = SQLQuote(student_);
     const QString p = SQLQuote(dept_ + period + QStringLiteral("%"));
@@ -440,7 +422,7 @@ void TxDHLODH2F::FillCopies() {
     const int infField = Q00_->FieldIndex(QStringLiteral("CLASSDINF1"));
     for (int row = 0; row < Q00_->RecordCount(); ++row) {
         QVariantList values;
-        const auto ticks = TicksOfState(Q00_->CellValue(row, hastelField));
+        const Ticks ticks = TicksOfState(VarStr(Q00_->CellValue(row, hastelField)));
         for (const QString& name : order) {
             if (name == kAitiol) {
                 values.append(EligibilityReason(Q00_->CellValue(row, candhlField)));
@@ -448,9 +430,9 @@ void TxDHLODH2F::FillCopies() {
                 const QString medid = CellText(*Q00_, row, infField).section(QLatin1Char(';'), 0, 0);
                 values.append(medid.isEmpty() ? QVariant() : QVariant(medid));
             } else if (name == kDhl) {
-                values.append(ticks.first);
+                values.append(TickText(ticks.attend));
             } else if (name == kTeliko) {
-                values.append(ticks.second);
+                values.append(TickText(ticks.finalOnly));
             } else {
                 values.append(Q00_->CellValue(row, Q00_->FieldIndex(name)));
             }
@@ -469,10 +451,9 @@ void TxDHLODH2F::ApplyFilter(int choice) {
     const int candhl = Q11_->FieldIndex(QStringLiteral("CANDHL"));
     const int dhl = Q11_->FieldIndex(kDhl);
     for (int row = 0; row < Q11_->RecordCount(); ++row) {
-        bool admit = true;
-        if (choice == 1) admit = VarInt(Q11_->CellValue(row, candhl)) > 0;
-        if (choice == 2) admit = Q11_->CellValue(row, dhl).toString() == QLatin1String("1");
-        if (admit) Q12_->AppendRowValues(RowValues(*Q11_, row));
+        if (FilterAdmits(static_cast<DeclFilter>(choice), VarInt(Q11_->CellValue(row, candhl)),
+                         Q11_->CellValue(row, dhl).toString() == QLatin1String("1")))
+            Q12_->AppendRowValues(RowValues(*Q11_, row));
     }
     Q11_->First();
     Q12_->First();
@@ -503,9 +484,10 @@ QString TxDHLODH2F::WorkingValue(const QString& idx, const QString& field) const
 
 bool TxDHLODH2F::BeginRowEdit() {
     if (Q12_->IsEditing()) return true;
-    if (finalized_ || Q12_->RecNo() < 0) return false;
-    const int candhl = VarInt(Q12_->Value(QStringLiteral("CANDHL")));
-    if ((candhl == NoInt ? 0 : candhl) < 1 && Text(*Q12_, kDhl) != QLatin1String("1")) return false;
+    if (Q12_->RecNo() < 0) return false;
+    if (!MayChangeRow(finalized_, VarInt(Q12_->Value(QStringLiteral("CANDHL"))),
+                      Text(*Q12_, kDhl) == QLatin1String("1")))
+        return false;
     editDhl_ = StrIntNull(Text(*Q12_, kDhl));
     editTeliko_ = StrIntNull(Text(*Q12_, kTeliko));
     Q12_->Edit();
@@ -525,8 +507,10 @@ bool TxDHLODH2F::EditShownRow(const QString& idx, const QString& field, const QS
 void TxDHLODH2F::BeforePostQ12(Dataset& ds) {
     lastPostInsert_ = ds.state() == Dataset::State::kInsert;
     if (lastPostInsert_) return;
-    if (Text(ds, kTeliko) == QLatin1String("1") && editTeliko_ == 0) ds.SetValue(kDhl, QStringLiteral("1"));
-    if (Text(ds, kDhl) == QLatin1String("0")) ds.SetValue(kTeliko, QStringLiteral("0"));
+    const Ticks ticks = ApplyTickRules(
+        {Text(ds, kDhl) == QLatin1String("1"), Text(ds, kTeliko) == QLatin1String("1")}, editTeliko_ == 0);
+    ds.SetValue(kDhl, TickText(ticks.attend));
+    ds.SetValue(kTeliko, TickText(ticks.finalOnly));
     SetKeyedValues(*Q11_, Text(ds, kIdx), {kDhl, kTeliko, kMedId},
                    {ds.Value(kDhl), ds.Value(kTeliko), ds.Value(kMedId)});
 }
@@ -558,59 +542,40 @@ void TxDHLODH2F::ShowTotals() {
 }
 
 QString TxDHLODH2F::ComposeChanges() const {
-    QString block;
-    if (!Q11_->Active() || !Q01_->Active()) return block;
-    const QString reg = QString::number(registrationNumber_);
+    if (!Q11_->Active() || !Q01_->Active()) return QString();
     const int key11 = Q11_->FieldIndex(kIdx);
     const int key01 = Q01_->FieldIndex(kIdx);
+    std::vector<DeclRowChange> rows;
     for (int row = 0; row < Q11_->RecordCount(); ++row) {
         const QString idx = CellText(*Q11_, row, key11);
         int saved = -1;
         for (int r = 0; r < Q01_->RecordCount(); ++r)
             if (CellText(*Q01_, r, key01) == idx) saved = r;
         if (saved < 0) continue;
-        const QString teliko = CellStr(*Q11_, row, kTeliko);
-        const QString dhl = CellStr(*Q11_, row, kDhl);
-        const QString state = teliko == QLatin1String("1") ? QStringLiteral("1")
-                              : dhl == QLatin1String("1") ? QStringLiteral("0")
-                                                          : QString();
-        const QString old = CellStr(*Q01_, saved, QStringLiteral("HASTEL"));
-        const QString cls = CellStr(*Q01_, saved, QStringLiteral("ID_CLASSID"));
-        const QString medid = CellStr(*Q11_, row, kMedId);
-        if (state == old && medid == CellStr(*Q01_, saved, kMedId)) continue;
-        if (state.isEmpty()) {
-            block += QStringLiteral(" delete from CLASSD where STREG=") + reg + QStringLiteral(" and CLID=") +
-                     SQLQuote(cls) + QStringLiteral(" ;");
-        } else if (!old.isEmpty()) {
-            block += QStringLiteral(" update CLASSD set COMM=COMM ") + QStringLiteral(" , TELIKO =") + SQLQuote(state) +
-                     QStringLiteral(" , MEDID =") + SQLQuote(medid) + QStringLiteral(" where STREG=") + reg +
-                     QStringLiteral(" and CLID=") + SQLQuote(cls) + QStringLiteral(" ;");
-        } else {
-            block += QStringLiteral(" insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (") + reg +
-                     QStringLiteral(",") + SQLQuote(student_) + QStringLiteral(",") + SQLQuote(cls) +
-                     QStringLiteral(",") + SQLQuote(state) + QStringLiteral(",") + SQLQuote(medid) +
-                     QStringLiteral(" ) ; ");
-        }
+        rows.push_back({CellStr(*Q01_, saved, QStringLiteral("ID_CLASSID")), CellStr(*Q01_, saved, QStringLiteral("HASTEL")),
+                        CellStr(*Q01_, saved, kMedId), RowTicks(*Q11_, row), CellStr(*Q11_, row, kMedId)});
     }
-    return block;
+    return DeclarationChangeBlock(QString::number(registrationNumber_), student_, rows);
 }
 
 bool TxDHLODH2F::SaveDeclaration() {
     if (!Q11_->Active() || !Q01_->Active()) return false;
     if (Q12_->IsEditing()) Q12_->Post();
     // A declared class that needs a textbook must have one.
+    std::vector<TextbookRow> textbooks;
     for (int row = 0; row < Q11_->RecordCount(); ++row) {
         const QString idx = CellStr(*Q11_, row, kIdx);
         if (!Q01_->Locate(kIdx, idx)) continue;
-        const bool declared = CellStr(*Q11_, row, kDhl) == QLatin1String("1") ||
-                              CellStr(*Q11_, row, kTeliko) == QLatin1String("1");
-        if (declared && CellStr(*Q11_, row, QStringLiteral("NEED_MED")) == QLatin1String("1") &&
-            CellStr(*Q11_, row, kMedId).isEmpty()) {
-            tellUser(QStringLiteral("Δεν έχουν επιλεγεί σύγγραμμα για το μάθημα [") + idx + QStringLiteral("]! ") +
-                     QStringLiteral("Δεν μπορούν να αποθηκευθούν οι αλλαγές! "));
-            Q12_->Locate(kIdx, idx);
-            return false;
-        }
+        textbooks.push_back({idx, RowTicks(*Q11_, row),
+                             CellStr(*Q11_, row, QStringLiteral("NEED_MED")) == QLatin1String("1"),
+                             CellStr(*Q11_, row, kMedId)});
+    }
+    const QString missing = FirstMissingTextbook(textbooks);
+    if (!missing.isEmpty()) {
+        tellUser(QStringLiteral("Δεν έχουν επιλεγεί σύγγραμμα για το μάθημα [") + missing + QStringLiteral("]! ") +
+                 QStringLiteral("Δεν μπορούν να αποθηκευθούν οι αλλαγές! "));
+        Q12_->Locate(kIdx, missing);
+        return false;
     }
     const QString block = ComposeChanges();
     if (!block.isEmpty()) {
@@ -627,18 +592,14 @@ bool TxDHLODH2F::SaveDeclaration() {
         for (int row = 0; row < Q11_->RecordCount(); ++row) {
             const QString idx = CellStr(*Q11_, row, kIdx);
             if (!Q01_->Locate(kIdx, idx)) continue;
-            const QString teliko = CellStr(*Q11_, row, kTeliko);
-            const QString dhl = CellStr(*Q11_, row, kDhl);
-            const QString state = teliko == QLatin1String("1") ? QStringLiteral("1")
-                                  : dhl == QLatin1String("1") ? QStringLiteral("0")
-                                                              : QString();
+            const QString state = StateOfTicks(RowTicks(*Q11_, row));
             const QString medid = CellStr(*Q11_, row, kMedId);
             if (state == Text(*Q01_, QStringLiteral("HASTEL")) && medid == Text(*Q01_, kMedId)) continue;
-            const auto ticks = TicksOfState(state);
+            const Ticks ticks = TicksOfState(state);
             Q01_->Edit();
             Q01_->SetValue(QStringLiteral("HASTEL"), state.isEmpty() ? QVariant() : QVariant(state));
-            Q01_->SetValue(kDhl, ticks.first);
-            Q01_->SetValue(kTeliko, ticks.second);
+            Q01_->SetValue(kDhl, TickText(ticks.attend));
+            Q01_->SetValue(kTeliko, TickText(ticks.finalOnly));
             Q01_->SetValue(kMedId, medid.isEmpty() ? QVariant() : QVariant(medid));
             Q01_->Post();
         }
@@ -762,7 +723,7 @@ void TxDHLODH2F::ChooseTextbook() {
     EditShownRow(idx, kMedId, chosen);
 }
 
-void TxDHLODH2F::ShowHelpText(int number) { tellUser(ServerText(number)); }
+void TxDHLODH2F::ShowHelpText(int number) { tellUser(session_.ServerText(number)); }
 
 void TxDHLODH2F::GridClicked(int row, int column) {
     const int field = DBG1_->Model()->ColumnField(column);
@@ -830,18 +791,13 @@ void TxDHLODH2F::done(int result) {
     TF102Form::done(result);
 }
 
-int ShowCourseDeclaration(const QString& student, const QString& registration) {
+int ShowCourseDeclaration(Session& session, const QString& student, const QString& registration) {
     bool ok = false;
     registration.trimmed().toLongLong(&ok);
     if (student.trimmed().isEmpty() || !ok) return QDialog::Rejected;
-    TxDHLODH2F window(student, registration);
+    TxDHLODH2F window(session, student, registration);
     window.FormShow();
     return window.exec();
-}
-
-void RegisterDeclarationWindow() {
-    SetDeclarationWindowOpener(
-        [](const QString& student, const QString& registration) { ShowCourseDeclaration(student, registration); });
 }
 
 }  // namespace velmora

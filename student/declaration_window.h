@@ -21,30 +21,21 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
+#include "domain/declaration_rules.h"
+
 namespace velmora {
 
 class Dataset;
 class DbError;
+class Session;
 class TETASTA;
 class TETASTADS;
 class TETSG;
 class TETwwDBGrid;
 
-// The running sums of a declaration, split into compulsory (ISYPOXR "1")
-// and other rows; the course counts are distinct whole courses (MASTID).
-struct DeclSums {
-    double unitsCompulsory = 0;
-    double unitsOther = 0;
-    double hoursCompulsory = 0;
-    double hoursOther = 0;
-    double workloadCompulsory = 0;
-    double workloadOther = 0;
-    int coursesCompulsory = 0;
-    int coursesOther = 0;
-};
-
-// Walks the dataset (its position is kept) and sums DIMO, HOURS and
-// FORTOSERG; with flaggedOnly only the rows whose flag field reads as 1.
+// Collects the rows of the dataset (its position is kept) for the totals
+// (domain/declaration_rules.h): DIMO, HOURS, FORTOSERG, ISYPOXR, MASTID;
+// with flaggedOnly only the rows whose flag field reads as 1.
 DeclSums DeclTotals(const Dataset& dataset, const QString& flagField, bool flaggedOnly);
 
 // The state of the current row as HASTEL stores it: "1" final exam only,
@@ -58,7 +49,8 @@ class TxDHLODH2F : public TF102Form {
     Q_OBJECT
 public:
     // registration is the STUDREG.ID of the student's current registration.
-    TxDHLODH2F(const QString& student, const QString& registration, QWidget* parent = nullptr);
+    TxDHLODH2F(Session& session, const QString& student, const QString& registration,
+               QWidget* parent = nullptr);
     ~TxDHLODH2F() override;
 
     // What the window tells and asks the user; the message window unless
@@ -134,6 +126,7 @@ private:
     QVariant CellStyle(int row, int field, int role) const;
     void ShowDataset(Dataset* dataset);
 
+    Session& session_;
     QString student_;
     QString registration_;
     qlonglong registrationNumber_ = 0;
@@ -166,9 +159,6 @@ private:
 };
 
 // Creates the window, shows it modally, frees it; the modal result.
-int ShowCourseDeclaration(const QString& student, const QString& registration);
-
-// Installs the window as the declaration entry's opener.
-void RegisterDeclarationWindow();
+int ShowCourseDeclaration(Session& session, const QString& student, const QString& registration);
 
 }  // namespace velmora

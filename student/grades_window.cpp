@@ -16,7 +16,7 @@
 #include "data/query_dataset.h"
 #include "data/statements.h"
 #include "domain/grades.h"
-#include "shell/session.h"
+#include "data/session.h"
 #include "student/student_windows.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -43,7 +43,8 @@ bool IsEven(int n) { return n % 2 == 0; }
 
 // ---- Grades in the courses of the study programme
 
-TQV3DEGF::TQV3DEGF(const QString& studentCode, QWidget* parent) : QDialog(parent), studentCode_(studentCode) {
+TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* parent)
+    : QDialog(parent), session_(session), studentCode_(studentCode) {
     setObjectName(QStringLiteral("TQV3DEGF"));
     setWindowTitle(QStringLiteral("Βαθμοί Σπουδαστή στα Μαθήματα του Προγράμματος Σπουδών"));
     grades_ = new TETASTA(this);
@@ -86,7 +87,7 @@ TQV3DEGF::TQV3DEGF(const QString& studentCode, QWidget* parent) : QDialog(parent
     btnAllGrades_->setObjectName(QStringLiteral("btnAllGrades"));
     btnAllGrades_->setToolTip(QStringLiteral("Οι βαθμοί σε όλες τις εετάσεις που έχει λάβει μέρος"));
     connect(btnAllGrades_, &QPushButton::clicked, this, [this] {
-        TQV3DEG2F window(studentCode_, this);
+        TQV3DEG2F window(session_, studentCode_, this);
         window.exec();
     });
     btnPrint_ = new QPushButton(QStringLiteral("Εκτύπωση"), this);
@@ -196,7 +197,7 @@ double TQV3DEGF::CreditTotal() const {
 }
 
 QString TQV3DEGF::PrintTitle() const {
-    QString title = QStringLiteral("Βαθμολογία Σπουδαστή : ") + studentCode_ + QLatin1Char('-') + UserFullName();
+    QString title = QStringLiteral("Βαθμολογία Σπουδαστή : ") + studentCode_ + QLatin1Char('-') + session_.UserFullName();
     const double thesis = IsEmptyDS(*degree_) ? 0 : FieldFloat(*degree_, QStringLiteral("DEG"));
     if (thesis > 0) title += QLatin1Char('\n') + QStringLiteral("Βαθμός Πτυχιακής=") + ThesisGradeText(thesis);
     const QDateTime prakt = IsEmptyDS(*degree_) ? QDateTime() : FieldDate(*degree_, QStringLiteral("DTPRAKT"));
@@ -216,12 +217,13 @@ void TQV3DEGF::showEvent(QShowEvent* event) {
     loaded_ = true;
     LoadGrades();
     edCode_->setText(studentCode_);
-    edName_->setText(UserFullName());
+    edName_->setText(session_.UserFullName());
 }
 
 // ---- Grades of every exam period
 
-TQV3DEG2F::TQV3DEG2F(const QString& studentCode, QWidget* parent) : QDialog(parent), studentCode_(studentCode) {
+TQV3DEG2F::TQV3DEG2F(const Session& session, const QString& studentCode, QWidget* parent)
+    : QDialog(parent), session_(session), studentCode_(studentCode) {
     setObjectName(QStringLiteral("TQV3DEG2F"));
     setWindowTitle(QStringLiteral("Βαθμοί σε όλες τις εξεταστικές περιόδους"));
     grades_ = new TETASTA(this);
@@ -267,7 +269,7 @@ void TQV3DEG2F::LoadGrades() {
 
 QString TQV3DEG2F::PrintTitle() const {
     return QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + studentCode_ + QLatin1Char('-') +
-           UserFullName();
+           session_.UserFullName();
 }
 
 void TQV3DEG2F::PrintClick() {
@@ -282,16 +284,16 @@ void TQV3DEG2F::showEvent(QShowEvent* event) {
     LoadGrades();
 }
 
-bool ShowProgrammeGrades(const QString& studentCode) {
-    if (!IsOwnLoadedStudent(studentCode)) return false;
-    TQV3DEGF window(studentCode);
+bool ShowProgrammeGrades(const Session& session, const QString& studentCode) {
+    if (!IsOwnLoadedStudent(session, studentCode)) return false;
+    TQV3DEGF window(session, studentCode);
     window.exec();
     return true;
 }
 
-bool ShowAllExamGrades(const QString& studentCode) {
-    if (!IsOwnLoadedStudent(studentCode)) return false;
-    TQV3DEG2F window(studentCode);
+bool ShowAllExamGrades(const Session& session, const QString& studentCode) {
+    if (!IsOwnLoadedStudent(session, studentCode)) return false;
+    TQV3DEG2F window(session, studentCode);
     window.exec();
     return true;
 }

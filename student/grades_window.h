@@ -12,13 +12,14 @@ class QPushButton;
 
 namespace velmora {
 
+class Session;
 class TETASTA;
 class TETwwDBGrid;
 
 class TQV3DEGF : public QDialog {
     Q_OBJECT
 public:
-    explicit TQV3DEGF(const QString& studentCode, QWidget* parent = nullptr);
+    TQV3DEGF(const Session& session, const QString& studentCode, QWidget* parent = nullptr);
     ~TQV3DEGF() override;
 
     static QString GradesSQL();
@@ -47,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString studentCode_;
     TETASTA* grades_;
     TETASTA* degree_;
@@ -65,7 +67,7 @@ private:
 class TQV3DEG2F : public QDialog {
     Q_OBJECT
 public:
-    explicit TQV3DEG2F(const QString& studentCode, QWidget* parent = nullptr);
+    TQV3DEG2F(const Session& session, const QString& studentCode, QWidget* parent = nullptr);
     ~TQV3DEG2F() override;
 
     static QString GradesSQL(const QString& studentCode);
@@ -81,6 +83,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString studentCode_;
     TETASTA* grades_;
     TETwwDBGrid* grid_;
@@ -90,7 +93,7 @@ private:
 
 // Each opens its window modally for the logged-in student's own code only;
 // true when the window was shown.
-bool ShowProgrammeGrades(const QString& studentCode);
-bool ShowAllExamGrades(const QString& studentCode);
+bool ShowProgrammeGrades(const Session& session, const QString& studentCode);
+bool ShowAllExamGrades(const Session& session, const QString& studentCode);
 
 }  // namespace velmora

@@ -15,13 +15,14 @@
 #include "data/query_dataset.h"
 #include "data/statements.h"
 #include "domain/grades.h"
-#include "shell/session.h"
+#include "data/session.h"
 #include "student/student_windows.h"
 #include "util/strings.h"
 
 namespace velmora {
 
-TShowDhlOneF::TShowDhlOneF(const QString& studentCode, QWidget* parent) : QDialog(parent), studentCode_(studentCode) {
+TShowDhlOneF::TShowDhlOneF(const Session& session, const QString& studentCode, QWidget* parent)
+    : QDialog(parent), session_(session), studentCode_(studentCode) {
     setObjectName(QStringLiteral("TShowDhlOneF"));
     setWindowTitle(QStringLiteral("Εμφάνιση Δηλώσεων"));
     registrations_ = new TETASTA(this);
@@ -148,13 +149,13 @@ void TShowDhlOneF::showEvent(QShowEvent* event) {
     if (loaded_) return;
     loaded_ = true;
     edCode_->setText(studentCode_);
-    edName_->setText(UserFullName());
+    edName_->setText(session_.UserFullName());
     LoadRegistrations();
 }
 
-bool ShowDeclHistory(const QString& studentCode) {
-    if (!IsOwnLoadedStudent(studentCode)) return false;
-    TShowDhlOneF window(studentCode);
+bool ShowDeclHistory(const Session& session, const QString& studentCode) {
+    if (!IsOwnLoadedStudent(session, studentCode)) return false;
+    TShowDhlOneF window(session, studentCode);
     window.exec();
     return true;
 }

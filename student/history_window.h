@@ -12,13 +12,14 @@ class QSplitter;
 
 namespace velmora {
 
+class Session;
 class TETASTA;
 class TETwwDBGrid;
 
 class TShowDhlOneF : public QDialog {
     Q_OBJECT
 public:
-    explicit TShowDhlOneF(const QString& studentCode, QWidget* parent = nullptr);
+    TShowDhlOneF(const Session& session, const QString& studentCode, QWidget* parent = nullptr);
     ~TShowDhlOneF() override;
 
     static QString RegistrationsSQL();
@@ -41,6 +42,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString studentCode_;
     TETASTA* registrations_;
     TETASTA* classes_;
@@ -56,6 +58,6 @@ private:
 
 // Opens the window modally for the logged-in student's own code only; true
 // when the window was shown.
-bool ShowDeclHistory(const QString& studentCode);
+bool ShowDeclHistory(const Session& session, const QString& studentCode);
 
 }  // namespace velmora

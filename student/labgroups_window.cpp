@@ -13,7 +13,8 @@
 #include "data/query_dataset.h"
 #include "data/sql_helpers.h"
 #include "data/statements.h"
-#include "shell/session.h"
+#include "dialogs/message_window.h"
+#include "data/session.h"
 #include "student/student_windows.h"
 #include "util/strings.h"
 
@@ -25,8 +26,8 @@ const QString kHelpHint = QStringLiteral("Γενικές οδηγίες για �
 
 // ---- The student's grouped classes
 
-TxDHLGRPF::TxDHLGRPF(const QString& login, const QString& period, QWidget* parent)
-    : QDialog(parent), login_(login), period_(period) {
+TxDHLGRPF::TxDHLGRPF(const Session& session, const QString& login, const QString& period, QWidget* parent)
+    : QDialog(parent), session_(session), login_(login), period_(period) {
     setObjectName(QStringLiteral("TxDHLGRPF"));
     setWindowTitle(QStringLiteral("Επιλογή Γκρουπ Τάξεων της Δήλωσης"));
     list_ = new TETASTA(this);
@@ -44,7 +45,7 @@ TxDHLGRPF::TxDHLGRPF(const QString& login, const QString& period, QWidget* paren
     btnHelp_->setObjectName(QStringLiteral("btnHelp"));
     btnHelp_->setToolTip(kHelpHint);
     connect(btnChange_, &QPushButton::clicked, this, [this] { ChangeClick(); });
-    connect(btnHelp_, &QPushButton::clicked, this, [] { ShowServerText(4); });
+    connect(btnHelp_, &QPushButton::clicked, this, [this] { ShowMess(session_.ServerText(4)); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnChange_);
     buttons->addStretch();
@@ -96,7 +97,7 @@ void TxDHLGRPF::ChangeClick() {
         DataShowMess(QStringLiteral("Σφάλμα! Δεν υπάρχουν διαθέσιμα γκρουπ στην τάξη αυτή!"));
         return;
     }
-    if (PickClassGroup(login_, period_, classCode, groupCount, id, FieldStr(*list_, QStringLiteral("CL_NAME")),
+    if (PickClassGroup(session_, login_, period_, classCode, groupCount, id, FieldStr(*list_, QStringLiteral("CL_NAME")),
                        FieldStr(*list_, QStringLiteral("GRP"))) == QDialog::Accepted)
         LoadList();
 }
@@ -110,9 +111,11 @@ void TxDHLGRPF::showEvent(QShowEvent* event) {
 
 // ---- The group picker of one class
 
-TxPickGroupF::TxPickGroupF(const QString& login, const QString& period, const QString& classCode, int groupCount,
-                           int declarationId, const QString& className, const QString& currentGroup, QWidget* parent)
+TxPickGroupF::TxPickGroupF(const Session& session, const QString& login, const QString& period,
+                           const QString& classCode, int groupCount, int declarationId, const QString& className,
+                           const QString& currentGroup, QWidget* parent)
     : QDialog(parent),
+      session_(session),
       login_(login),
       period_(period),
       classCode_(classCode),
@@ -157,7 +160,7 @@ TxPickGroupF::TxPickGroupF(const QString& login, const QString& period, const QS
     btnHelp_->setToolTip(kHelpHint);
     connect(okBtn_, &QPushButton::clicked, this, [this] { ChangeGroup(); });
     connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp_, &QPushButton::clicked, this, [] { ShowServerText(5); });
+    connect(btnHelp_, &QPushButton::clicked, this, [this] { ShowMess(session_.ServerText(5)); });
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Τάξη :"), this));
     top->addWidget(edClass_);
@@ -232,14 +235,14 @@ void TxPickGroupF::showEvent(QShowEvent* event) {
     LoadGroups();
 }
 
-void ShowGroupedClasses(const QString& login, const QString& period) {
-    TxDHLGRPF window(login, period);
+void ShowGroupedClasses(const Session& session, const QString& login, const QString& period) {
+    TxDHLGRPF window(session, login, period);
     window.exec();
 }
 
-int PickClassGroup(const QString& login, const QString& period, const QString& classCode, int groupCount,
+int PickClassGroup(const Session& session, const QString& login, const QString& period, const QString& classCode, int groupCount,
                    int declarationId, const QString& className, const QString& currentGroup) {
-    TxPickGroupF window(login, period, classCode, groupCount, declarationId, className, currentGroup);
+    TxPickGroupF window(session, login, period, classCode, groupCount, declarationId, className, currentGroup);
     return window.exec();
 }
 

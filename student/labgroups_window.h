@@ -11,13 +11,14 @@ class QPushButton;
 
 namespace velmora {
 
+class Session;
 class TETASTA;
 class TETwwDBGrid;
 
 class TxDHLGRPF : public QDialog {
     Q_OBJECT
 public:
-    TxDHLGRPF(const QString& login, const QString& period, QWidget* parent = nullptr);
+    TxDHLGRPF(const Session& session, const QString& login, const QString& period, QWidget* parent = nullptr);
     ~TxDHLGRPF() override;
 
     static QString ListSQL(const QString& login, const QString& period);
@@ -35,6 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString login_;
     QString period_;
     TETASTA* list_;
@@ -47,7 +49,8 @@ private:
 class TxPickGroupF : public QDialog {
     Q_OBJECT
 public:
-    TxPickGroupF(const QString& login, const QString& period, const QString& classCode, int groupCount,
+    TxPickGroupF(const Session& session, const QString& login, const QString& period, const QString& classCode,
+                 int groupCount,
                  int declarationId, const QString& className, const QString& currentGroup, QWidget* parent = nullptr);
     ~TxPickGroupF() override;
 
@@ -69,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString login_;
     QString period_;
     QString classCode_;
@@ -86,9 +90,10 @@ private:
 };
 
 // The grouped classes of the login in the period, shown modally.
-void ShowGroupedClasses(const QString& login, const QString& period);
+void ShowGroupedClasses(const Session& session, const QString& login, const QString& period);
 // The group picker of one class, shown modally; its modal result.
-int PickClassGroup(const QString& login, const QString& period, const QString& classCode, int groupCount,
+int PickClassGroup(const Session& session, const QString& login, const QString& period, const QString& classCode,
+                   int groupCount,
                    int declarationId, const QString& className, const QString& currentGroup);
 
 }  // namespace velmora

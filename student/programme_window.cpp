@@ -11,13 +11,15 @@
 #include "data/dataset_utils.h"
 #include "data/query_dataset.h"
 #include "data/statements.h"
-#include "shell/session.h"
+#include "data/session.h"
+#include "dialogs/message_window.h"
 #include "student/student_windows.h"
 #include "util/strings.h"
 
 namespace velmora {
 
-TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const QString& deptCode, QWidget* parent) : QDialog(parent), deptCode_(deptCode) {
+TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, QWidget* parent)
+    : QDialog(parent), session_(session), deptCode_(deptCode) {
     setObjectName(QStringLiteral("TxSHOWDEPTPRGF"));
     setWindowTitle(QStringLiteral("Πρόγραμμα Σπουδών Τμήματος :"));
     programme_ = new TETASTA(this);
@@ -52,7 +54,7 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const QString& deptCode, QWidget* parent) : QDial
     btnExplainCols_ = new QPushButton(QStringLiteral("Επεξήγηση στηλών"), this);
     btnExplainCols_->setObjectName(QStringLiteral("btnExplainCols"));
     btnExplainCols_->setToolTip(QStringLiteral("Επεξήγηση των τίτλων των στηλών"));
-    connect(btnExplainCols_, &QPushButton::clicked, this, [] { ShowServerText(3); });
+    connect(btnExplainCols_, &QPushButton::clicked, this, [this] { ShowMess(session_.ServerText(3)); });
     auto* top = new QHBoxLayout;
     top->addWidget(cbActiveOnly_);
     top->addStretch();
@@ -104,12 +106,12 @@ void TxSHOWDEPTPRGF::showEvent(QShowEvent* event) {
     LoadProgramme();
 }
 
-bool ShowStudyProgramme(const QString& deptCode) {
+bool ShowStudyProgramme(const Session& session, const QString& deptCode) {
     if (deptCode.isEmpty()) {
         DataShowMess(QStringLiteral("No DEPTID"));
         return false;
     }
-    TxSHOWDEPTPRGF window(deptCode);
+    TxSHOWDEPTPRGF window(session, deptCode);
     window.exec();
     return true;
 }

@@ -11,13 +11,14 @@ class QPushButton;
 
 namespace velmora {
 
+class Session;
 class TETASTA;
 class TETwwDBGrid;
 
 class TxSHOWDEPTPRGF : public QDialog {
     Q_OBJECT
 public:
-    explicit TxSHOWDEPTPRGF(const QString& deptCode, QWidget* parent = nullptr);
+    TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, QWidget* parent = nullptr);
     ~TxSHOWDEPTPRGF() override;
 
     static QString ProgrammeSQL(const QString& deptCode, bool activeOnly);
@@ -33,6 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const Session& session_;
     QString deptCode_;
     TETASTA* programme_;
     TETwwDBGrid* grid_;
@@ -44,7 +46,7 @@ private:
 
 // "No DEPTID" for an empty code; otherwise the window, modally. True when
 // the window was shown.
-bool ShowStudyProgramme(const QString& deptCode);
+bool ShowStudyProgramme(const Session& session, const QString& deptCode);
 
 // The department's active choice groups with their member courses, as text.
 QString ChoiceGroupsText(const QString& deptCode);

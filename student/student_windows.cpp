@@ -10,8 +10,7 @@
 
 #include "controls/data_grid.h"
 #include "data/dataset.h"
-#include "shell/main_window.h"
-#include "shell/session.h"
+#include "data/session.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
 #include "student/labgroups_window.h"
@@ -20,17 +19,12 @@
 
 namespace velmora {
 
-void RegisterStudentWindows() {
-    SetMainActionHandler(MainAction::kMyGrades, [](const MainActionArgs& args) {
-        if (UserCategory == kCategoryStudent) ShowProgrammeGrades(args.login);
-    });
-    SetMainActionHandler(MainAction::kOldDeclarations, [](const MainActionArgs& args) {
-        if (UserCategory == kCategoryStudent) ShowDeclHistory(args.login);
-    });
-    SetMainActionHandler(MainAction::kDeptProgramme,
-                         [](const MainActionArgs& args) { ShowStudyProgramme(args.deptCode); });
-    SetMainActionHandler(MainAction::kLabGroups,
-                         [](const MainActionArgs& args) { ShowGroupedClasses(args.login, args.regPeriod); });
+void OpenMyGrades(const Session& session, const QString& login) {
+    if (session.IsStudent()) ShowProgrammeGrades(session, login);
+}
+
+void OpenOldDeclarations(const Session& session, const QString& login) {
+    if (session.IsStudent()) ShowDeclHistory(session, login);
 }
 
 void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
@@ -74,10 +68,10 @@ void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid) {
     window.resize(wanted, window.height());
 }
 
-bool IsOwnLoadedStudent(const QString& studentCode) {
+bool IsOwnLoadedStudent(const Session& session, const QString& studentCode) {
     if (studentCode.trimmed().isEmpty()) return false;
-    if (studentCode.compare(LoginUser, Qt::CaseInsensitive) != 0) return false;
-    TQV3InfoOb* user = QV3InfoOb();
+    if (studentCode.compare(session.LoginUser(), Qt::CaseInsensitive) != 0) return false;
+    const TETInfoOb* user = session.UserRecord();
     return user != nullptr &&
            user->GetValue(QStringLiteral("ID")).trimmed().compare(studentCode.trimmed(), Qt::CaseInsensitive) == 0;
 }

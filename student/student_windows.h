@@ -14,9 +14,13 @@ namespace velmora {
 
 class Dataset;
 class DataGridBase;
+class Session;
 
-// Installs the windows into the main window's student buttons.
-void RegisterStudentWindows();
+// What the main window's student buttons open (the program installs them,
+// app/window_libraries.cpp): the grades and the earlier declarations of the
+// login, for a student only.
+void OpenMyGrades(const Session& session, const QString& login);
+void OpenOldDeclarations(const Session& session, const QString& login);
 
 // A column of a read-only grid: field, title, width in characters (0 keeps
 // the field's size), display format of a number.
@@ -37,9 +41,9 @@ void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 // without scrolling sideways, up to the width of the screen.
 void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid);
 
-// A window about a student opens only for the logged-in student himself,
-// once his record has been loaded.
-bool IsOwnLoadedStudent(const QString& studentCode);
+// A window about a student opens only for the session's logged-in student
+// himself, once his record has been loaded.
+bool IsOwnLoadedStudent(const Session& session, const QString& studentCode);
 
 // The text of a field in a row of the dataset (as filtered); empty for a
 // missing field or NULL.

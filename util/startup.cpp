@@ -4,7 +4,6 @@
 #include "util/dates.h"
 #include "util/errors.h"
 #include "util/strings.h"
-#include "wire/traffic_cipher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +31,6 @@ struct BasuState {
     QStringList paramNames;
     QStringList paramValues;
     QString debugLogName;
-    std::unique_ptr<wire::TrafficCipher> cipher;
 };
 
 BasuState& State()
@@ -96,12 +94,6 @@ void InitBasu(bool addFonts, const std::function<void()>& registerMessages)
     Trace(QStringLiteral("Before LoadTheNamedParameters"));
     LoadTheNamedParameters();
     Trace(QStringLiteral("After LoadTheNamedParameters MyDEBUG=") + NamedParam(QStringLiteral("MYDEBUG"), QString()));
-    try {
-        if (!CreateTrafficCipher())
-            Trace(QStringLiteral("No cipher key text: enciphered ports unavailable"));
-    } catch (const wire::CipherError& e) {
-        Trace(QStringLiteral("Cipher key text refused: ") + QString::fromStdString(e.what()));
-    }
     StartDebugLog();
     DebugLog(QStringLiteral("START DEBUG LOGING "));
     DebugLog(QStringLiteral("InitBasu Px01 "));
@@ -115,21 +107,6 @@ void InitBasu(bool addFonts, const std::function<void()>& registerMessages)
 }
 
 bool BasuInitialised() { return State().initialised; }
-
-const wire::TrafficCipher* TrafficCipherObject() { return State().cipher.get(); }
-
-bool CreateTrafficCipher()
-{
-    BasuState& state = State();
-    state.cipher.reset();
-    const QString scrambled = NamedParam(QStringLiteral("QV3EP_ASTA_CipherKey"), QString());
-    if (scrambled.isEmpty())
-        return false;
-    const QByteArray bytes = EncodeWin1253(scrambled);
-    const std::string keyText = wire::UnscrambleKeyText(std::string_view(bytes.constData(), bytes.size()));
-    state.cipher = std::make_unique<wire::TrafficCipher>(keyText);
-    return true;
-}
 
 QString NamedParamsFilePath() { return StartDirSlash() + QStringLiteral("NParams.dat"); }
 
@@ -318,7 +295,6 @@ void ResetBasuForTesting()
     state.paramNames.clear();
     state.paramValues.clear();
     state.debugLogName.clear();
-    state.cipher.reset();
 }
 
 }  // namespace velmora

@@ -2,7 +2,8 @@
 // Process start-up of the client: start directory, named parameters
 // ("NParams.dat"), the start-up trace ("DEBUG0.txt"), the debug log, the
 // export directory, waits that keep the event loop running, the fixed locale
-// values and the traffic cipher object.
+// values. (The traffic cipher keyed from a named parameter is made by the
+// data layer, data/traffic_key.h: this library does not use the wire code.)
 //
 // Paths use "/" as the separator; the routine names keep the word
 // "Backslash" from the routines they mirror.
@@ -16,10 +17,6 @@
 #include <functional>
 
 namespace velmora {
-
-namespace wire {
-class TrafficCipher;
-}
 
 // Program-wide debug level: above 0 shows message numbers and extra
 // controls, prints to a file instead of the port; above 5 shows the page
@@ -41,19 +38,8 @@ QString ReportDateCaption();
 // Start-up of the base library, run when the main window is first shown;
 // later calls do nothing. registerMessages fills the message table (it lives
 // with the message window, which builds on this library) and may be empty.
-// The cipher object is made right after the named parameters are read,
-// since its key text is one of them.
 void InitBasu(bool addFonts, const std::function<void()>& registerMessages);
 bool BasuInitialised();
-
-// The cipher of the enciphered server ports, made by InitBasu from the
-// named parameter "QV3EP_ASTA_CipherKey" (stored scrambled). Null before
-// InitBasu, or when the parameter is missing or empty: traffic on the
-// enciphered ports then cannot be set up.
-const wire::TrafficCipher* TrafficCipherObject();
-// (Re)makes the cipher from the named parameter now; false when there is no
-// key text. Throws wire::CipherError for a key text the cipher refuses.
-bool CreateTrafficCipher();
 
 // Named parameters: NAME=VALUE lines of "NParams.dat" in the start directory.
 // Lines starting with ";" are comments; names and values are trimmed; the
@@ -107,7 +93,7 @@ const QStringList& ShortMonthNames();  // "Ιαν".."Δεκ"
 const QStringList& LongMonthNames();   // "Ιανουάριος".."Δεκέμβριος"
 
 // Returns the library to its state before InitBasu: no parameters, no log
-// name, no cipher, not initialised. For tests.
+// name, not initialised. For tests.
 void ResetBasuForTesting();
 
 }  // namespace velmora

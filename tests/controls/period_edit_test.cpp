@@ -130,8 +130,9 @@ TEST_F(PeriodEdit, DigitOpensTheRangeDialogWithTheDigitTyped) {
     QString typed, caption;
     WhenModalShows([&](QWidget* m) {
         auto* d = qobject_cast<TGetDateFmToF*>(m);
-        // The digit replaces the date once the dialog has shown.
-        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ED1()->text().size() == 1; }, 2000));
+        // The digit replaces the date once the dialog has shown (through the
+        // event loop; a loaded machine is slower).
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ED1()->text() == QLatin1String("9"); }, 2000));
         typed = d->ED1()->text();
         caption = d->windowTitle();
         QTest::keyClicks(d->ED1(), QStringLiteral("/04/2003"));

@@ -38,14 +38,14 @@ TEST(ClientSocket, CustomConnectFillsTheSettingsBeforeConnecting) {
     const int port = ClosedPort();
     QSignalSpy disconnected(&socket, &ClientSocket::disconnected);
     QObject::connect(&socket, &ClientSocket::customConnect, [port](ClientSocket* s) {
-        s->host = QStringLiteral("127.0.0.1");
-        s->port = port;
-        s->UserName = QStringLiteral("U");
-        s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion);
+        s->SetHost(QStringLiteral("127.0.0.1"));
+        s->SetPort(port);
+        s->SetUserName(QStringLiteral("U"));
+        s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion());
     });
     socket.Activate();
-    EXPECT_EQ(socket.port, port);
-    EXPECT_EQ(socket.EncMode(), 0);
+    EXPECT_EQ(socket.Port(), port);
+    EXPECT_EQ(socket.EncMode(), TrafficMode::Plain);
     EXPECT_EQ(socket.ClientParam(QStringLiteral("myversion")), QStringLiteral("1,400"));
     ASSERT_TRUE(disconnected.wait(5000));
     EXPECT_FALSE(socket.IsActive());
@@ -56,9 +56,9 @@ TEST(ClientSocket, AnEncipheredPortNeedsTheCipher) {
     TestApp();
     for (int port : {7771, 7774, 7779}) {
         ClientSocket socket;
-        socket.host = QStringLiteral("127.0.0.1");
-        socket.port = port;
-        socket.UserName = QStringLiteral("U");
+        socket.SetHost(QStringLiteral("127.0.0.1"));
+        socket.SetPort(port);
+        socket.SetUserName(QStringLiteral("U"));
         EXPECT_THROW(socket.Activate(), DbError) << port;
         EXPECT_TRUE(socket.LastError().contains(QStringLiteral("QV3EP_ASTA_CipherKey"))) << port;
         EXPECT_FALSE(socket.IsActive());
@@ -73,9 +73,9 @@ TEST(ClientSocket, NoLoginWithoutAUserName) {
     ClientSocket socket;
     QSignalSpy disconnected(&socket, &ClientSocket::disconnected);
     QObject::connect(&socket, &ClientSocket::customConnect, [](ClientSocket* s) {
-        s->host = QStringLiteral("127.0.0.1");
-        s->port = ClosedPort();
-        s->UserName = QStringLiteral("  ");
+        s->SetHost(QStringLiteral("127.0.0.1"));
+        s->SetPort(ClosedPort());
+        s->SetUserName(QStringLiteral("  "));
     });
     try {
         socket.Activate();
@@ -93,9 +93,9 @@ TEST(ClientSocket, AFailedOpenShowsTheStatementAndCarriesTheReason) {
     QStringList sqlWindow;
     SetShowSQLTextHook([&](const QString& text) { sqlWindow.append(text); });
     ClientSocket socket;
-    socket.host = QStringLiteral("127.0.0.1");
-    socket.port = ClosedPort();
-    socket.UserName = QStringLiteral("U");
+    socket.SetHost(QStringLiteral("127.0.0.1"));
+    socket.SetPort(ClosedPort());
+    socket.SetUserName(QStringLiteral("U"));
     SetCurrentSocket(&socket);
     auto q = NewQuery();
     try {

@@ -233,21 +233,21 @@ TEST_F(DataServerTest, StampedBlockRunsAsTheUser) {
 
 TEST_F(DataServerTest, LookupTablesAndRecordObjects) {
     ASSERT_TRUE(LogIn("teacher"));
-    MemCol().Clear();
-    RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
+    TAMemCol tables;
+    tables.RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
     const QString dsc = Admin("select coalesce(dsc, '') from dt.staff where id = '" + me + "'");
-    EXPECT_EQ(IMCLookupText(QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
-    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
               Admin("select epi from dt.staff where id = '" + me + "'"));
-    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")), QString());
-    EXPECT_EQ(IMCLookupText(QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
     // loaded once: a change on the server is not seen during the run
     AdminExec("update dt.staff set dsc = 'άλλο όνομα' where id = '" + me.toStdString() + "'");
-    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), me, QStringLiteral("DSC")), dsc);
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), me, QStringLiteral("DSC")), dsc);
     // a table whose statement fails says so once and stays empty
-    RegisterIMC(QStringLiteral("BROKEN"), QStringLiteral("select * from NO_SUCH_TABLE"), QString());
-    EXPECT_EQ(IMCLookupText(QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
-    EXPECT_EQ(IMCLookupText(QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    tables.RegisterIMC(QStringLiteral("BROKEN"), QStringLiteral("select * from NO_SUCH_TABLE"), QString());
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
     EXPECT_EQ(messages, QStringList{QStringLiteral("IMC. The SQL Statement Failed.Continuing.")});
     messages.clear();
 
@@ -268,24 +268,24 @@ TEST_F(DataServerTest, LookupTablesAndRecordObjects) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(DataServerTest, SharedListsAreFilledOncePerRun) {
+TEST_F(DataServerTest, SharedListsAreFilledOncePerSession) {
     ASSERT_TRUE(LogIn("teacher"));
-    MarkLookupListsNotLoaded();
-    EXPECT_EQ(LookupListItems(QStringLiteral("dbc_ANAK_AFORA_TYPE")).value(1), QStringLiteral("Τμήμα\t2"));
-    EXPECT_TRUE(LookupListItems(QStringLiteral("dcb_QEDUG")).isEmpty());
-    LoadLookupLists();
-    EXPECT_TRUE(LookupListsLoaded());
+    LookupLists lists;
+    EXPECT_EQ(lists.Items(QStringLiteral("dbc_ANAK_AFORA_TYPE")).value(1), QStringLiteral("Τμήμα\t2"));
+    EXPECT_TRUE(lists.Items(QStringLiteral("dcb_QEDUG")).isEmpty());
+    lists.Load();
+    EXPECT_TRUE(lists.Loaded());
     for (const auto& def : LookupListDefs()) {
-        EXPECT_FALSE(LookupListItems(def.name).isEmpty()) << def.name.toStdString();
+        EXPECT_FALSE(lists.Items(def.name).isEmpty()) << def.name.toStdString();
     }
-    const QStringList qedug = LookupListItems(QStringLiteral("dcb_QEDUG"));
+    const QStringList qedug = lists.Items(QStringLiteral("dcb_QEDUG"));
     EXPECT_EQ(qedug.size(), Admin("select count(*) from dt.qedug").toInt());
     const QString first = Admin("select id from dt.qedug order by id limit 1");
     EXPECT_EQ(qedug.value(0), first + QLatin1Char('-') + Admin("select dsc from dt.qedug where id = '" + first + "'") +
                                   QLatin1Char('\t') + first);
     AdminExec("insert into dt.qedug (id, dsc) values ('ZZ9', 'νέο')");
-    LoadLookupLists();
-    EXPECT_EQ(LookupListItems(QStringLiteral("dcb_QEDUG")), qedug);
+    lists.Load();
+    EXPECT_EQ(lists.Items(QStringLiteral("dcb_QEDUG")), qedug);
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -130,7 +130,7 @@ TEST(StampedBlock, LaysOutBeginStatementAndEnd) {
 TEST(StampedBlock, SetsTheUserAndAddressAndGivesThemToTheSocket) {
     TestApp();
     ClientSocket socket;
-    socket.UserName = QStringLiteral("O'BRIEN");
+    socket.SetUserName(QStringLiteral("O'BRIEN"));
     Set_BeginTans_EndTrans(&socket);
     // Not connected: the local host name stands for the address.
     const QString expectedBegin = QStringLiteral("BEGIN P1.USRID:='O''BRIEN';P1.USRIP:='") +
@@ -138,8 +138,8 @@ TEST(StampedBlock, SetsTheUserAndAddressAndGivesThemToTheSocket) {
                                   QStringLiteral("';");
     EXPECT_EQ(BeginTransText(), expectedBegin);
     EXPECT_EQ(EndTransText(), QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
-    EXPECT_EQ(socket.SQLTransactionStart, expectedBegin);
-    EXPECT_EQ(socket.SQLTransactionEnd, QStringLiteral(" ;  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
+    EXPECT_EQ(socket.SQLTransactionStart(), expectedBegin);
+    EXPECT_EQ(socket.SQLTransactionEnd(), QStringLiteral(" ;  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
     EXPECT_EQ(StampedText(QStringLiteral("UPDATE T SET A=1"), 1),
               expectedBegin + QStringLiteral("   UPDATE T SET A=1;   P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
 }

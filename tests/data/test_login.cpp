@@ -8,12 +8,12 @@ namespace velmora::test {
 
 void AimAtTestServer(ClientSocket& socket, int port, const server::test::DemoLogin& who) {
     QObject::connect(&socket, &ClientSocket::customConnect, [port, who](ClientSocket* s) {
-        s->host = QStringLiteral("127.0.0.1");
-        s->port = port;
-        s->ApplicationName = QStringLiteral("QV3STUD");
-        s->UserName = QString::fromStdString(who.login);
-        s->Password = QString::fromStdString(who.password);
-        s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion);
+        s->SetHost(QStringLiteral("127.0.0.1"));
+        s->SetPort(port);
+        s->SetApplicationName(QStringLiteral("QV3STUD"));
+        s->SetUserName(QString::fromStdString(who.login));
+        s->SetPassword(QString::fromStdString(who.password));
+        s->SetClientParam(QStringLiteral("MYVERSION"), s->ApplicationVersion());
     });
 }
 

@@ -1,6 +1,6 @@
 #include <ostream>
 #include "dialogs/f102_form.h"
-#include "dialogs/form_dataset.h"
+#include "data/form_dataset.h"
 #include "dialogs/message_window.h"
 #include "util/errors.h"
 #include "widget_test_support.h"

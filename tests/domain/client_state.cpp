@@ -1,9 +1,7 @@
 #include "client_state.h"
 
 #include "data/data_hooks.h"
-#include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
-#include "domain/records.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -11,9 +9,7 @@ namespace velmora::test {
 void ResetClientStateForTesting() {
     SetShowSQLTextHook(nullptr);
     SetShowMessHook(nullptr);
-    ResetDomainRecordsForTesting();
     ClearServerDateCache();
-    MemCol().Clear();
     DebugLevel = 0;
     ResetBasuForTesting();
 }

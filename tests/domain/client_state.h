@@ -1,7 +1,7 @@
 #pragma once
 // Puts back what a test against the records server left in the client's
-// program-wide state: the data layer's hooks and caches, the domain records,
-// the debug level and the base library's start-up.
+// process-wide state: the data layer's hooks and date cache, the debug level
+// and the base library's start-up.
 
 namespace velmora::test {
 

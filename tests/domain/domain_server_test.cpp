@@ -70,15 +70,13 @@ protected:
         SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
         SetShowMessHook([this](const QString& text) { messages.append(text); });
         ClearServerDateCache();
-        ResetDomainRecordsForTesting();
-        Init_DMALL();
-        SetDeclarationWindowOpener([this](const QString& student, const QString& registration) {
+        Init_DMALL(session);
+        opener = [this](const QString& student, const QString& registration) {
             opened.append(student + QLatin1Char('/') + registration);
-        });
+        };
     }
 
     void TearDown() override {
-        SetDeclarationWindowOpener(nullptr);
         SetCurrentSocket(nullptr);
         socket.reset();
         test::ResetClientStateForTesting();
@@ -98,7 +96,7 @@ protected:
     // STATE of his own record.
     QString LogInStudent(const server::test::DemoLogin& who) {
         EXPECT_TRUE(LogInAs(who));
-        DeptOb().LoadByKey(me.left(2), true);
+        DeptOb(session).LoadByKey(me.left(2), true);
         return SelectStr(QStringLiteral("select STATE from STUD where ID=") + SQLQuote(me));
     }
 
@@ -118,6 +116,8 @@ protected:
     QStringList sqlWindow;
     QStringList messages;
     QStringList opened;
+    DeclarationWindowOpener opener;
+    Session session;  // the test's own session
 };
 
 // ---- Periods: the client's texts and keys agree with the server's
@@ -289,23 +289,24 @@ TEST_F(GradeChangeServerTest, TheRecordKeepsTheDateFromWhichEachKindCloses) {
 TEST_F(DomainServerTest, RecordsLoadTheirRowsAndSkipAnUnforcedReload) {
     ASSERT_TRUE(LogIn("student"));
     DebugLevel = 1;  // every opened statement goes to the SQL window
-    StudOb().LoadByKey(me, false);
-    StudOb().LoadByKey(me, false);
+    StudOb(session).LoadByKey(me, false);
+    StudOb(session).LoadByKey(me, false);
     EXPECT_EQ(sqlWindow.filter(QStringLiteral("from STUD")).size(), 1);
-    EXPECT_EQ(StudOb().GetValue(QStringLiteral("PEREISAG")),
+    EXPECT_EQ(StudOb(session).GetValue(QStringLiteral("PEREISAG")),
               Admin(QStringLiteral("select pereisag from dt.stud where id = '%1'").arg(me)));
-    DeptOb().LoadByKey(QStringLiteral("DE"), false);
-    DeptOb().LoadByKey(QStringLiteral("DE"), true);
+    DeptOb(session).LoadByKey(QStringLiteral("DE"), false);
+    DeptOb(session).LoadByKey(QStringLiteral("DE"), true);
     EXPECT_EQ(sqlWindow.filter(QStringLiteral("from DEPT")).size(), 2);
-    EXPECT_EQ(DeptOb().GetValue(QStringLiteral("REG_PERIOD")), CurrentPeriodOf(QStringLiteral("DE")));
-    EXPECT_EQ(DeptOb().GetValue(QStringLiteral("IDRYMA")),
+    EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("REG_PERIOD")), CurrentPeriodOf(QStringLiteral("DE")));
+    EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("IDRYMA")),
               Admin(QStringLiteral("select idryma from dt.dept where id = 'DE'")));
 
     // The common table registered at connection reads the staff names.
-    Load_Common_IMCs();
-    Load_Common_IMCs();
-    EXPECT_EQ(MemCol().Count(), 1);
-    EXPECT_EQ(IMCLookupText(QStringLiteral("STAFF"), QStringLiteral("TM00001"), QStringLiteral("DSC")),
+    TAMemCol tables;
+    Load_Common_IMCs(tables);
+    Load_Common_IMCs(tables);
+    EXPECT_EQ(tables.Count(), 1);
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("TM00001"), QStringLiteral("DSC")),
               Admin(QStringLiteral("select dsc from dt.staff where id = 'TM00001'")));
 }
 
@@ -318,7 +319,7 @@ TEST_F(DomainServerTest, OpenDeclarationFindsTheDemoStudentsRegistration) {
     const QString registration =
         Admin(QStringLiteral("select id from dt.studreg where stid = '%1' and perid = '%2'").arg(me, period));
     ASSERT_FALSE(registration.isEmpty());
-    EXPECT_TRUE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_EQ(opened, QStringList{me + QLatin1Char('/') + registration});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(RegistrationsOf(me, period), 1);
@@ -331,8 +332,8 @@ TEST_F(DomainServerTest, OpenDeclarationCreatesTheRegistrationOnceWithTheNextNum
     const int highest = Admin(QStringLiteral("select coalesce(max(sem), 0) from dt.studreg where stid = '%1'").arg(me)).toInt();
     ASSERT_GT(highest, 0);
 
-    EXPECT_TRUE(OpenDeclaration(me, kStudentCategory, state));
-    EXPECT_TRUE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_EQ(RegistrationsOf(me, period), 1);
     const QString row = Admin(
@@ -348,8 +349,8 @@ TEST_F(DomainServerTest, OpenDeclarationRefusesTeachersInactiveStudentsAndClosed
     // A teacher: refused before any statement.
     ASSERT_TRUE(LogIn("teacher"));
     DebugLevel = 1;
-    EXPECT_FALSE(OpenDeclaration(me, 0, QString()));
-    EXPECT_FALSE(OpenDeclaration(me, 8, QString()));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Staff, QString(), opener));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Other, QString(), opener));
     EXPECT_EQ(messages, (QStringList{OnlyStudentsDeclareText(), OnlyStudentsDeclareText()}));
     EXPECT_TRUE(sqlWindow.isEmpty());
     DebugLevel = 0;
@@ -359,12 +360,12 @@ TEST_F(DomainServerTest, OpenDeclarationRefusesTeachersInactiveStudentsAndClosed
     const QString state = LogInStudent(Demo("inactive-student"));
     EXPECT_NE(state, QStringLiteral("1"));
     const QString period = CurrentPeriodOf(QStringLiteral("DE"));
-    EXPECT_FALSE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_EQ(messages, QStringList{OnlyActiveStudentsDeclareText()});
     // A client record that says active is not enough: the server's STATE
     // stops the registration, silently.
     messages.clear();
-    EXPECT_FALSE(OpenDeclaration(me, kStudentCategory, QStringLiteral("1")));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, QStringLiteral("1"), opener));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(RegistrationsOf(me, period), 0);
     EXPECT_TRUE(opened.isEmpty());
@@ -374,7 +375,7 @@ TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) 
     AdminDo(QStringLiteral("update dt.dept set hmerdhl = current_date + 5, hmerdhl2 = current_date + 20 where id = 'DE'"));
     const QString state = LogInStudent(Demo("student"));
     const QDate today = ServerDay(true);
-    EXPECT_FALSE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα ") +
                                     DateStr(today.addDays(5)) + QLatin1Char('-') + DateStr(today.addDays(20)) +
                                     QLatin1Char('.')});
@@ -390,18 +391,16 @@ TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) 
     SetStartDir(dir.path());
     LoadTheNamedParameters();
     messages.clear();
-    EXPECT_TRUE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_FALSE(OpenDeclaration(me, kStudentCategory, QStringLiteral("0")));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, QStringLiteral("0"), opener));
     EXPECT_EQ(messages, QStringList{OnlyActiveStudentsDeclareText()});
 }
 
 TEST_F(DomainServerTest, WithoutTheDeclarationWindowTheStudentIsToldItIsNotAvailable) {
-    SetDeclarationWindowOpener(nullptr);
     const QString state = LogInStudent(Demo("student"));
-    EXPECT_FALSE(DeclarationWindowAvailable());
-    EXPECT_FALSE(OpenDeclaration(me, kStudentCategory, state));
+    EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, state, nullptr));
     EXPECT_EQ(messages, QStringList{DeclarationWindowMissingText()});
 }
 

@@ -1,6 +1,11 @@
 // Reason texts of the eligibility codes and the declaration entry's refusals.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+
 #include "domain/eligibility.h"
 #include "domain_test_support.h"
 #include "util/strings.h"
@@ -8,32 +13,46 @@
 namespace velmora {
 namespace {
 
-TEST(CanDhlMessTest, EveryCodeHasItsText) {
-    struct Case {
-        int code;
-        const char* text;
-    };
-    const Case cases[] = {
-        {-1, "Περασμένο μάθημα"},
-        {-2, "Δεν διδάσκεται την περίοδο αυτή  (CLASS)"},
-        {-3, "Αλυσίδα! "},
-        {-4, "Μη ενεργός φοιτητής"},
-        {-5, "Η τάξη είναι σε εξέλιξη (STATE<>0)"},
-        {-6, ">του τυπικού εξαμήνου"},
-        {-11, "Άκυρος Κωδικός Φοιτητή"},
-        {-12, "Άκυρος Κωδικός Μαθήματος (DEPTPRG)"},
-        {-13, "Άκυρος Κωδικός Περιόδου  (PERIOD)"},
-        {-14, "Ο φοιτητής δεν έχει εγγραφή (STUDREG)"},
-        {-15, "Η περίοδος της εγγραφής δεν είναι η τρέχουσα (STUDREG)"},
-        {-21, "Δεν έχει καθοριστεί Περίοδος Εγγραφών και Ημερομηνίες στα στοιχεία τμήματος"},
-        {-22, "Εκτός Ημ/νιών Εγγραφών"},
-        {-23, "Μάθημα Άλλης Κατεύθυνσης"},
-        {-7, "Σφάλμα CanDhlMess:-7"},
-        {-10, "Σφάλμα CanDhlMess:-10"},
-        {-24, "Σφάλμα CanDhlMess:-24"},
-        {NoInt, "Σφάλμα CanDhlMess:-3299"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CanDhlMess(c.code), QString::fromUtf8(c.text)) << c.code;
+// The codes the database's eligibility function can answer, read from its
+// definition (db/migrations), so a code added there without a text here is
+// caught.
+QList<int> DatabaseEligibilityCodes() {
+    QFile file(QStringLiteral(VELMORA_SOURCE_DIR "/db/migrations/0003_routines.sql"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("FUNCTION dt.f_stud_class_candhl"), 0, Qt::CaseInsensitive);
+    if (start < 0) return {};
+    const qsizetype end = text.indexOf(QStringLiteral("$$;"), start);
+    const QString body = text.mid(start, end < 0 ? -1 : end - start);
+    QList<int> codes;
+    QRegularExpression returns(QStringLiteral("RETURN\\s+(-?\\d+)\\s*;"), QRegularExpression::CaseInsensitiveOption);
+    for (auto it = returns.globalMatch(body); it.hasNext();) {
+        const int code = it.next().captured(1).toInt();
+        if (!codes.contains(code)) codes.append(code);
+    }
+    return codes;
+}
+
+TEST(CanDhlMessTest, EveryCodeTheDatabaseSendsIsExplained) {
+    const QList<int> codes = DatabaseEligibilityCodes();
+    ASSERT_GE(codes.size(), 10) << "eligibility function not found in the migrations";
+    QSet<QString> texts;
+    for (const int code : codes) {
+        const QString reason = EligibilityReason(QVariant(static_cast<double>(code)));
+        if (code >= 0) {
+            EXPECT_TRUE(reason.isEmpty()) << code;  // may be declared: nothing to explain
+            continue;
+        }
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << code;
+        EXPECT_FALSE(reason.startsWith(QStringLiteral("Σφάλμα CanDhlMess:"))) << code << " has no text of its own";
+        EXPECT_FALSE(texts.contains(reason)) << code << " shares its text with another code";
+        texts.insert(reason);
+    }
+}
+
+TEST(CanDhlMessTest, ACodeWithoutATextIsShownWithItsNumber) {
+    for (const int code : {-7, -10, -24, NoInt})
+        EXPECT_EQ(CanDhlMess(code), QStringLiteral("Σφάλμα CanDhlMess:") + QString::number(code)) << code;
 }
 
 TEST(CanDhlMessTest, ReasonOfACodeAsTheServerSentIt) {

@@ -90,7 +90,7 @@ struct MainWindowView {
 
 MainWindowView ViewOf(TMainF& window) {
     MainWindowView view;
-    view.loggedIn = LoggedIn;
+    view.loggedIn = window.session().LoggedIn();
     view.title = window.windowTitle();
     view.student = window.pnlStud()->isVisible();
     view.staff = window.pnlStaff()->isVisible();
@@ -121,7 +121,7 @@ protected:
     void UsePort(int port) {
         env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=127.0.0.1"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(port),
                               QStringLiteral("QV3EP_ASTA_CipherKey=") + QString::fromLatin1(kScrambledKey)});
-        first = std::make_unique<TFirstF>();
+        first = std::make_unique<TFirstF>(session);
         first->show();
     }
 
@@ -130,10 +130,10 @@ protected:
     bool LogIn(const std::string& role, const QString& password = QString()) {
         const server::test::DemoLogin who = Demo(role);
         driver.AnswerLogin(QString::fromStdString(who.login), password.isEmpty() ? QString::fromStdString(who.password) : password);
-        window = std::make_unique<TMainF>();
+        window = std::make_unique<TMainF>(session);
         window->show();
         if (!WaitFor([this] { return window->LoginDone(); }, 30000)) ADD_FAILURE() << "login did not end";
-        return LoggedIn;
+        return session.LoggedIn();
     }
 
     void CloseMainWindow() {
@@ -141,12 +141,13 @@ protected:
         window.reset();
     }
 
-    static QStringList LogLines() { return GetConnLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList LogLines() const { return session.ConnLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
     QString Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
 
     ShellEnvironment env;
     ModalDriver driver;
+    ClientSession session;  // the test's own session, given to its windows
     std::unique_ptr<TFirstF> first;
     std::unique_ptr<TMainF> window;
     QStringList sqlWindow;
@@ -175,17 +176,17 @@ TEST_F(ShellServerTest, EachRoleGetsItsPanelCaptionAndMenu) {
         const QString login = QString::fromStdString(Demo(c.role).login);
         ASSERT_TRUE(LogIn(c.role));
         const MainWindowView view = ViewOf(*window);
-        EXPECT_EQ(LoginUser, login);
+        EXPECT_EQ(session.LoginUser(), login);
         EXPECT_EQ(view.id, login);
         EXPECT_EQ(view.light, QStringLiteral("background-color: lime;"));
         EXPECT_EQ(view.version, QStringLiteral("V 1,400"));
         EXPECT_FALSE(view.info);
         if (c.category >= 0) {
-            EXPECT_EQ(UserCategory, c.category);
+            EXPECT_EQ(static_cast<int>(session.UserCategory()), c.category);
             EXPECT_EQ(view.title, QString::fromUtf8(c.title));
             EXPECT_EQ(view.kat, QString::fromUtf8(c.kat));
             EXPECT_EQ(view.name, Admin(QString::fromUtf8(c.nameSql).arg(login)));
-            EXPECT_EQ(UserFullName(), view.name);
+            EXPECT_EQ(session.UserFullName(), view.name);
             EXPECT_EQ(view.student, c.student);
             EXPECT_EQ(view.staff, !c.student);
         }
@@ -196,15 +197,15 @@ TEST_F(ShellServerTest, EachRoleGetsItsPanelCaptionAndMenu) {
                   login + "'") == QStringLiteral("1");
         if (hasFolder) popup.append(QStringLiteral("Τα απομακρυσμένα αρχεία μου"));
         EXPECT_EQ(view.popup, popup);
-        EXPECT_EQ(ServerText(1), Admin(QStringLiteral("select dt.fx_getmess(3001)")));
-        EXPECT_EQ(ServerText(5), Admin(QStringLiteral("select dt.fx_getmess(3005)")));
+        EXPECT_EQ(session.ServerText(1), Admin(QStringLiteral("select dt.fx_getmess(3001)")));
+        EXPECT_EQ(session.ServerText(5), Admin(QStringLiteral("select dt.fx_getmess(3005)")));
         if (c.student) {
-            EXPECT_EQ(DeptOb().GetValue(QStringLiteral("ID")), login.left(2));
-            EXPECT_FALSE(DeptOb().GetValue(QStringLiteral("REG_PERIOD")).isEmpty());
+            EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("ID")), login.left(2));
+            EXPECT_FALSE(DeptOb(session).GetValue(QStringLiteral("REG_PERIOD")).isEmpty());
         }
         CloseMainWindow();
-        EXPECT_EQ(DM1X(), nullptr);
-        EXPECT_EQ(CurrentSocket(), nullptr);
+        EXPECT_EQ(session.DM1X(), nullptr);
+        EXPECT_EQ(session.Socket(), nullptr);
         const QStringList log = LogLines();
         ASSERT_GE(log.size(), 3);
         EXPECT_TRUE(log[log.size() - 3].endsWith(QStringLiteral("-About to connect. User:") + login));
@@ -226,7 +227,7 @@ TEST_F(ShellServerTest, RefusedLoginThenAnotherUser) {
     driver.On("velmora::TValidate_dbOF", [&](QWidget* w) {
         // The main window is up behind the dialog: follow its caption.
         buttonDuringLogin = first->but1()->isEnabled();
-        TMainF* main = TMainF::Current();
+        TMainF* main = session.MainWindow();
         QObject::connect(main, &QWidget::windowTitleChanged, main, [&titles](const QString& t) { titles.append(t); });
         auto* dialog = static_cast<TValidate_dbOF*>(w);
         dialog->UserEdit()->setText(QString::fromStdString(teacher.login));
@@ -236,7 +237,7 @@ TEST_F(ShellServerTest, RefusedLoginThenAnotherUser) {
         return true;
     });
     first->but1()->click();
-    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(session.LoggedIn());
     EXPECT_EQ(titles, QStringList{QStringLiteral("ΔΕΝ ΣΥΝΔΕΘΗΚΑΤΕ ΜΕ ΤΟΝ SERVER")});
     EXPECT_TRUE(first->InfoMemo()->toPlainText().endsWith(QStringLiteral("-About to connect. User:") +
                                                           QString::fromStdString(teacher.login)));
@@ -266,18 +267,18 @@ TEST_F(ShellServerTest, RefusedLoginThenAnotherUser) {
     EXPECT_EQ(seen.id, QString::fromStdString(student.login));
     EXPECT_EQ(driver.messages.size(), 1);
     EXPECT_TRUE(LogLines().last().endsWith(QStringLiteral("-Connection Established")));
-    EXPECT_EQ(DM1X(), nullptr);
+    EXPECT_EQ(session.DM1X(), nullptr);
 }
 
 TEST_F(ShellServerTest, UnknownUserIsRefused) {
     StartServer();
     UsePort(port());
     driver.AnswerLogin(QStringLiteral("zz99999"), QStringLiteral("abc12345"));
-    window = std::make_unique<TMainF>();
+    window = std::make_unique<TMainF>(session);
     window->show();
     ASSERT_TRUE(WaitFor([this] { return window->LoginDone(); }, 30000));
-    EXPECT_FALSE(LoggedIn);
-    EXPECT_TRUE(LoginUser.isEmpty());
+    EXPECT_FALSE(session.LoggedIn());
+    EXPECT_TRUE(session.LoginUser().isEmpty());
     ASSERT_EQ(driver.messages.size(), 1);
     EXPECT_TRUE(driver.messages[0].startsWith(QStringLiteral("Εσφαλμένο UserName/Password")));
     EXPECT_TRUE(WaitFor([this] { return !window->isVisible(); }, 5000));
@@ -303,10 +304,10 @@ TEST_F(ShellServerTest, EncipheredPortsLogIn) {
         ++tried;
         UsePort(c.port);
         ASSERT_TRUE(LogIn("teacher"));
-        EXPECT_EQ(EncMode, c.enciphered ? 2 : 0);
-        EXPECT_EQ(DM1X()->ACS1()->EncMode(), c.enciphered ? 2 : 0);
-        EXPECT_EQ(UserCategory, 0);
-        EXPECT_FALSE(SelectStr(QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") + LoginUser +
+        EXPECT_EQ(session.EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
+        EXPECT_EQ(session.DM1X()->ACS1()->EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
+        EXPECT_EQ(session.UserCategory(), Category::Staff);
+        EXPECT_FALSE(SelectStr(QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") + session.LoginUser() +
                                QStringLiteral("'"))
                          .isEmpty());
         CloseMainWindow();
@@ -340,9 +341,9 @@ TEST_F(ShellServerTest, LostConnectionIsToldAndTheUserLogsInAgain) {
     EXPECT_EQ(driver.messages.last(),
               QStringLiteral("Η σύνδεση με τον διακομιστή διακόπηκε.\nΚλείστε το παράθυρο και συνδεθείτε ξανά."));
     EXPECT_EQ(window->edColor()->styleSheet(), QStringLiteral("background-color: red;"));
-    EXPECT_EQ(UserCategory, -1);
+    EXPECT_EQ(session.UserCategory(), Category::Lost);
     // A statement now fails with a clear text instead of crashing.
-    EXPECT_FALSE(RunEntryPoint([] { LoadServerTexts(); }));
+    EXPECT_FALSE(RunEntryPoint([this] { LoadServerTexts(session); }));
     ASSERT_EQ(driver.errorBoxes.size(), 1);
     EXPECT_FALSE(driver.errorBoxes[0].isEmpty());
     CloseMainWindow();
@@ -389,15 +390,15 @@ TEST_F(ShellServerTest, PasswordChangeReachesTheAccount) {
     // A student: one password, for the application and e-mail.
     ASSERT_TRUE(LogIn("student"));
     {
-        TxChPasswF change;
+        TxChPasswF change(session);
         change.show();
         EXPECT_FALSE(change.pnlPass1()->isVisible());
         change.Pass21()->setText(QStringLiteral("new'pw123"));
         change.Pass22()->setText(QStringLiteral("new'pw123"));
         change.Button3()->click();
         EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Η αλλαγή Password έγινε!!!")});
-        EXPECT_TRUE(matches(QStringLiteral("app_passw"), LoginUser, QStringLiteral("new'pw123")));
-        EXPECT_TRUE(matches(QStringLiteral("email_passw"), LoginUser, QStringLiteral("new'pw123")));
+        EXPECT_TRUE(matches(QStringLiteral("app_passw"), session.LoginUser(), QStringLiteral("new'pw123")));
+        EXPECT_TRUE(matches(QStringLiteral("email_passw"), session.LoginUser(), QStringLiteral("new'pw123")));
     }
     CloseMainWindow();
     // The new password logs in.
@@ -409,15 +410,15 @@ TEST_F(ShellServerTest, PasswordChangeReachesTheAccount) {
     ASSERT_TRUE(LogIn("teacher"));
     const QString teacherPassword = QString::fromStdString(Demo("teacher").password);
     {
-        TxChPasswF change;
+        TxChPasswF change(session);
         change.show();
         EXPECT_TRUE(change.pnlPass1()->isVisible());
         change.Pass11()->setText(QStringLiteral("app456xyz"));
         change.Pass12()->setText(QStringLiteral("app456xyz"));
         change.Button1()->click();
         EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Η αλλαγή Password έγινε!!!")});
-        EXPECT_TRUE(matches(QStringLiteral("app_passw"), LoginUser, QStringLiteral("app456xyz")));
-        EXPECT_TRUE(matches(QStringLiteral("email_passw"), LoginUser, teacherPassword));
+        EXPECT_TRUE(matches(QStringLiteral("app_passw"), session.LoginUser(), QStringLiteral("app456xyz")));
+        EXPECT_TRUE(matches(QStringLiteral("email_passw"), session.LoginUser(), teacherPassword));
     }
     CloseMainWindow();
     EXPECT_TRUE(driver.errorBoxes.isEmpty());
@@ -427,24 +428,24 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     StartServer();
     UsePort(port());
     ASSERT_TRUE(LogIn("student"));
-    const QString registrations = QStringLiteral("select count(*) from dt.studreg where upper(stid) = '") + LoginUser + "'";
+    const QString registrations = QStringLiteral("select count(*) from dt.studreg where upper(stid) = '") + session.LoginUser() + "'";
     const QString before = Admin(registrations);
     QList<MainActionArgs> opened;
-    SetMainActionHandler(MainAction::kLabGroups, [&opened](const MainActionArgs& args) { opened.append(args); });
+    session.SetMainActionHandler(MainAction::kLabGroups, [&opened](const MainActionArgs& args) { opened.append(args); });
     for (QPushButton* button : {window->btnInDhlosh(), window->btnShowMyDEGS(), window->btnViewDhloseis(),
                                 window->btnShowDeptPrg(), window->BitBtn3()}) {
         button->click();
     }
-    SetMainActionHandler(MainAction::kLabGroups, nullptr);
+    session.SetMainActionHandler(MainAction::kLabGroups, nullptr);
     EXPECT_EQ(driver.messages, (QStringList{DeclarationWindowMissingText(),
                                             NotAvailableMessage(QStringLiteral("Οι βαθμοί μου")),
                                             NotAvailableMessage(QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων")),
                                             NotAvailableMessage(QStringLiteral("Πρόγραμμα Σπουδών"))}));
     EXPECT_EQ(Admin(registrations), before);  // no window, nothing written
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].login, LoginUser);
-    EXPECT_EQ(opened[0].deptCode, LoginUser.left(2));
-    EXPECT_EQ(opened[0].regPeriod, Admin("select reg_period::text from dt.dept where id = '" + LoginUser.left(2) + "'"));
+    EXPECT_EQ(opened[0].login, session.LoginUser());
+    EXPECT_EQ(opened[0].deptCode, session.LoginUser().left(2));
+    EXPECT_EQ(opened[0].regPeriod, Admin("select reg_period::text from dt.dept where id = '" + session.LoginUser().left(2) + "'"));
 
     // The options button pops the menu up where the mouse was released; the
     // password item opens its window.
@@ -480,13 +481,13 @@ TEST_F(ShellServerTest, ServerCodeOfTheStudentsOwnDeclarationOnly) {
     const QString ownReg = Admin("select min(id)::text from dt.studreg where upper(stid) = '" + own + "' and finalized = 1");
     ASSERT_FALSE(ownReg.isEmpty());
     ASSERT_TRUE(LogIn("finalised-student"));
-    const QString code = RequestServerCode(QStringLiteral("3"), QString(), QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg,
+    const QString code = RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg,
                                            QStringLiteral("G3P2"));
     EXPECT_FALSE(code.isEmpty());
     // Another student's declaration: the server gives no code, and the late
     // answer of an earlier request does not stand in for it.
-    MyACSCodedMessage(13003, QStringLiteral("LATE-ANSWER-OF-AN-EARLIER-PRINT"));
-    EXPECT_EQ(RequestServerCode(QStringLiteral("3"), QString(), QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg,
+    MyACSCodedMessage(session, 13003, QStringLiteral("LATE-ANSWER-OF-AN-EARLIER-PRINT"));
+    EXPECT_EQ(RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg,
                                 QStringLiteral("G3P2")),
               QString());
     CloseMainWindow();

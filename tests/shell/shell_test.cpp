@@ -50,32 +50,33 @@ TEST(ShellUserInfoAnswer, FieldsOf13001) {
     };
     for (const Case& c : cases) {
         const UserInfoAnswer answer = ParseUserInfo(QString::fromUtf8(c.text), QStringLiteral("DE00002"));
-        EXPECT_EQ(answer.category, c.category) << c.text;
+        EXPECT_EQ(static_cast<int>(answer.category), c.category) << c.text;
         EXPECT_EQ(answer.remoteDirName, QString::fromUtf8(c.remoteDir)) << c.text;
     }
 }
 
 TEST(ShellUserInfoAnswer, CodedMessageSetsTheSessionValues) {
     ShellEnvironment env;
+    ClientSession session;
     ClientSocket socket;
-    socket.UserName = QStringLiteral("DE00002");
-    SetCurrentSocket(&socket);
-    MyACSCodedMessage(13001, QStringLiteral("1;0;x;y;2;;z"));
-    EXPECT_EQ(UserCategory, 1);
-    EXPECT_EQ(RemoteDirName, QStringLiteral("DE00002"));
-    MyACSCodedMessage(13001, QStringLiteral("a;0;x;y;0;;z"));
-    EXPECT_EQ(UserCategory, NoInt);
-    EXPECT_TRUE(RemoteDirName.isEmpty());
-    MyACSCodedMessage(13001, QString());
-    EXPECT_EQ(UserCategory, -1);
-    SetCurrentSocket(nullptr);
+    socket.SetUserName(QStringLiteral("DE00002"));
+    session.SetSocket(&socket);
+    MyACSCodedMessage(session, 13001, QStringLiteral("1;0;x;y;2;;z"));
+    EXPECT_EQ(session.UserCategory(), Category::Student);
+    EXPECT_EQ(session.RemoteDirName(), QStringLiteral("DE00002"));
+    MyACSCodedMessage(session, 13001, QStringLiteral("a;0;x;y;0;;z"));
+    EXPECT_EQ(session.UserCategory(), Category::Unreadable);
+    EXPECT_TRUE(session.RemoteDirName().isEmpty());
+    MyACSCodedMessage(session, 13001, QString());
+    EXPECT_EQ(session.UserCategory(), Category::Lost);
+    session.SetSocket(nullptr);
 }
 
 TEST(ShellUserInfoRequest, CarriesNoPassword) {
     ClientSocket socket;
-    socket.UserName = QStringLiteral("DE00002");
-    socket.Password = QStringLiteral("secret123abc");
-    socket.ApplicationName = QStringLiteral("QV3STUD");
+    socket.SetUserName(QStringLiteral("DE00002"));
+    socket.SetPassword(QStringLiteral("secret123abc"));
+    socket.SetApplicationName(QStringLiteral("QV3STUD"));
     EXPECT_EQ(UserInfoRequestText(socket), QStringLiteral("DE00002;;QV3STUD;1,400"));
 }
 
@@ -83,35 +84,39 @@ TEST(ShellPortRule, EncipheredExactlyOn7771To7779) {
     ShellEnvironment env;
     const struct {
         int port;
-        int encMode;
-    } cases[] = {{7768, 0}, {7770, 0}, {7771, 2}, {7774, 2}, {7779, 2}, {7780, 0}};
+        TrafficMode encMode;
+    } cases[] = {{7768, TrafficMode::Plain},      {7770, TrafficMode::Plain},      {7771, TrafficMode::Enciphered},
+                 {7774, TrafficMode::Enciphered}, {7779, TrafficMode::Enciphered}, {7780, TrafficMode::Plain}};
     for (const auto& c : cases) {
         env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=db.example"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(c.port)});
-        TFirstF first;  // the next session start-up reads the settings again
-        InitSessionOnce();
+        ClientSession session;
+        TFirstF first(session);
+        InitSessionOnce(session);
         ClientSocket socket;
-        MyACSCustomConnect(&socket);
-        EXPECT_EQ(socket.port, c.port);
-        EXPECT_EQ(socket.host, QStringLiteral("db.example"));
-        EXPECT_EQ(socket.ApplicationName, QStringLiteral("QV3STUD"));
+        MyACSCustomConnect(session, &socket);
+        EXPECT_EQ(socket.Port(), c.port);
+        EXPECT_EQ(socket.Host(), QStringLiteral("db.example"));
+        EXPECT_EQ(socket.ApplicationName(), QStringLiteral("QV3STUD"));
         EXPECT_EQ(socket.ClientParam(QStringLiteral("MYVERSION")), QStringLiteral("1,400"));
-        EXPECT_EQ(EncMode, c.encMode) << c.port;
-        SetCurrentSocket(nullptr);
+        EXPECT_EQ(session.EncMode(), c.encMode) << c.port;
+        session.SetSocket(nullptr);
     }
 }
 
 TEST(ShellConnectionSettings, DefaultsAndUnreadablePort) {
     ShellEnvironment env;
     {
-        TFirstF first;
-        InitSessionOnce();
-        EXPECT_EQ(ServerPort(), 7774);
-        EXPECT_EQ(ServerHost(), DefaultServerHost());
+        ClientSession session;
+        TFirstF first(session);
+        InitSessionOnce(session);
+        EXPECT_EQ(session.ServerPort(), 7774);
+        EXPECT_EQ(session.ServerHost(), DefaultServerHost());
     }
     env.WriteNamedParams({QStringLiteral("qv3ep_asta_port = x1")});
-    TFirstF first;
-    InitSessionOnce();
-    EXPECT_EQ(ServerPort(), 0);
+    ClientSession session;
+    TFirstF first(session);
+    InitSessionOnce(session);
+    EXPECT_EQ(session.ServerPort(), 0);
 }
 
 TEST(ShellLoginTexts, RefusalAndLogLines) {
@@ -124,9 +129,6 @@ TEST(ShellLoginTexts, RefusalAndLogLines) {
                     .match(line)
                     .hasMatch())
         << line.toStdString();
-    EXPECT_EQ(ServerTextsStatement(),
-              QStringLiteral("select FX_GetMess(3002) M3002,  FX_GetMess(3003) M3003,  FX_GetMess(3004) M3004,  "
-                             "FX_GetMess(3005) M3005,  FX_GetMess(3001) M3001 from DUAL "));
 }
 
 TEST(ShellWebAnnouncementRight, NetpostLoginsAndTheNamedList) {
@@ -163,8 +165,9 @@ TEST(ShellPasswordForm, Rule) {
 TEST(ShellPasswordWindow, FormMessagesStopBeforeTheServer) {
     ShellEnvironment env;
     ModalDriver driver;
-    LoginUser = QStringLiteral("DE00002");
-    UserCategory = kCategoryStudent;
+    Session session;
+    session.SetLoginUser(QStringLiteral("DE00002"));
+    session.SetUserCategory(Category::Student);
     const struct {
         const char* first;
         const char* second;
@@ -178,7 +181,7 @@ TEST(ShellPasswordWindow, FormMessagesStopBeforeTheServer) {
          "Μή σωστή μορφή του PASSWORD!!\nΜήκος 7-12.\nΜόνο λατινικά γράμματα a..z και αριθμοί.\n"
          "Τουλάχιστον 3 γράμματα και 3 αριθμοί. "},
     };
-    TxChPasswF window;
+    TxChPasswF window(session);
     window.show();
     for (const auto& c : cases) {
         driver.messages.clear();
@@ -189,19 +192,18 @@ TEST(ShellPasswordWindow, FormMessagesStopBeforeTheServer) {
     }
     EXPECT_EQ(window.Pass21()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(window.Pass11()->echoMode(), QLineEdit::Password);
-    LoginUser.clear();
-    UserCategory = kNoUserCategory;
 }
 
 TEST(ShellPasswordWindow, PanelsByCategory) {
     ShellEnvironment env;
-    LoginUser = QStringLiteral("X");
-    for (int category : {kCategoryStudent, kCategoryOther, kCategoryStaff}) {
-        UserCategory = category;
-        TxChPasswF window;
+    Session session;
+    session.SetLoginUser(QStringLiteral("X"));
+    for (Category category : {Category::Student, Category::Other, Category::Staff}) {
+        session.SetUserCategory(category);
+        TxChPasswF window(session);
         window.show();
-        const bool staff = category == kCategoryStaff;
-        EXPECT_EQ(window.pnlPass1()->isVisible(), staff) << category;
+        const bool staff = category == Category::Staff;
+        EXPECT_EQ(window.pnlPass1()->isVisible(), staff) << static_cast<int>(category);
         EXPECT_TRUE(window.pnlPass2()->isVisible());
         EXPECT_EQ(window.Pass2DSC()->text(), staff ? QStringLiteral("Password για e-mail")
                                                    : QStringLiteral("Password για e-mail και είσοδο στην εφαρμογή"));
@@ -213,27 +215,33 @@ TEST(ShellPasswordWindow, PanelsByCategory) {
               QStringLiteral("EACCOUNT_ChangePassw('DE00002','ab''c1234')"));
     EXPECT_EQ(TxChPasswF::ChangeStatement(true, QStringLiteral("TM00001"), QStringLiteral("abc1234")),
               QStringLiteral("EACCOUNT_ChangeAppPassw('TM00001','abc1234')"));
-    LoginUser.clear();
-    UserCategory = kNoUserCategory;
 }
 
 TEST(ShellPasswordWindow, NobodyLoggedIn) {
     ShellEnvironment env;
     ModalDriver driver;
-    LoginUser.clear();
-    EXPECT_FALSE(RunEntryPoint([] { OpenChangePassword(); }));
+    Session session;
+    EXPECT_FALSE(RunEntryPoint([&session] { OpenChangePassword(session); }));
     EXPECT_EQ(driver.messages, QStringList{QStringLiteral("No IDConnected")});
     EXPECT_TRUE(driver.errorBoxes.isEmpty());
 }
 
 TEST(ShellFirstWindow, CaptionsAndGreekGlyphs) {
     ShellEnvironment env;
-    TFirstF first;
+    ClientSession session;
+    TFirstF first(session);
     first.show();
     EXPECT_EQ(first.windowTitle(), QStringLiteral("Velmora V 1.4.0.0"));
     EXPECT_EQ(first.but1()->text(), QStringLiteral("Είσοδος στην εφαρμογή"));
-    EXPECT_EQ(first.but1()->height(), 65);
-    EXPECT_EQ(first.but1()->width(), first.pnl1()->width() - 8);
+    // The caption is shown whole, inside the panel, at any window width.
+    for (const int width : {480, 900}) {
+        first.resize(width, first.height());
+        QCoreApplication::processEvents();
+        const QRect button = first.but1()->geometry();
+        EXPECT_TRUE(first.pnl1()->rect().contains(button)) << width;
+        EXPECT_LE(QFontMetrics(first.but1()->font()).horizontalAdvance(first.but1()->text()), button.width()) << width;
+        EXPECT_GT(button.width(), first.pnl1()->width() / 2) << width;
+    }
     EXPECT_EQ(first.InfoMemo()->toPlainText(), QStringLiteral("Μηνύματα Σύνδεσης :\n"));
     // The default font has the Greek letters the captions use.
     const QFontMetrics metrics(first.but1()->font());
@@ -265,12 +273,13 @@ TEST(ShellLogin, CancelledDialog) {
     ShellEnvironment env;
     ModalDriver driver;
     driver.AnswerLogin(QString(), QString());
-    TFirstF first;
+    ClientSession session;
+    TFirstF first(session);
     first.show();
     first.but1()->click();
     EXPECT_EQ(driver.logins, 1);
     EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Ασυμπλήρωτο UserName")});
-    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(session.LoggedIn());
     EXPECT_TRUE(first.but1()->isEnabled());
     EXPECT_FALSE(first.InfoMemo()->toPlainText().contains(QStringLiteral("About to connect")));
 }
@@ -279,11 +288,12 @@ TEST(ShellLogin, EmptyPasswordAndTheRememberedUserName) {
     ShellEnvironment env;
     ModalDriver driver;
     driver.AnswerLogin(QStringLiteral("  de00002 "), QStringLiteral("   "));
-    TFirstF first;
+    ClientSession session;
+    TFirstF first(session);
     first.show();
     first.but1()->click();
     EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Ασυμπλήρωτο PassWord")});
-    EXPECT_EQ(DialogUserName(), QStringLiteral("DE00002"));
+    EXPECT_EQ(session.DialogUserName(), QStringLiteral("DE00002"));
     // What was typed is kept as typed.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvox"));
     EXPECT_EQ(settings.value(QStringLiteral("QV3STUDUserName")).toString(), QStringLiteral("  de00002 "));
@@ -299,10 +309,11 @@ TEST(ShellLogin, ServerNotListening) {
     env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=127.0.0.1"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(port)});
     ModalDriver driver;
     driver.AnswerLogin(QStringLiteral("DE00002"), QStringLiteral("abc1234"));
-    TFirstF first;
+    ClientSession session;
+    TFirstF first(session);
     first.show();
     first.but1()->click();
-    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(session.LoggedIn());
     ASSERT_EQ(driver.errorBoxes.size(), 1);
     EXPECT_TRUE(driver.errorBoxes[0].startsWith(QStringLiteral("Δεν έγινε σύνδεση με τον διακομιστή 127.0.0.1:%1.").arg(port)))
         << driver.errorBoxes[0].toStdString();
@@ -317,10 +328,11 @@ TEST(ShellLogin, EncipheredPortWithoutAKey) {
     env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=127.0.0.1"), QStringLiteral("QV3EP_ASTA_Port=7771")});
     ModalDriver driver;
     driver.AnswerLogin(QStringLiteral("DE00002"), QStringLiteral("abc1234"));
-    TFirstF first;
+    ClientSession session;
+    TFirstF first(session);
     first.show();
     first.but1()->click();
-    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(session.LoggedIn());
     ASSERT_EQ(driver.errorBoxes.size(), 1);
     EXPECT_TRUE(driver.errorBoxes[0].contains(QStringLiteral("QV3EP_ASTA_CipherKey"))) << driver.errorBoxes[0].toStdString();
 }

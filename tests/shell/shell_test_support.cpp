@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "dialogs/data_windows.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/message_table.h"
 #include "dialogs/message_window.h"
@@ -56,6 +57,8 @@ QApplication& TestApp() {
         static char name[] = "shell_tests";
         static char* argv[] = {name, nullptr};
         AppRef() = std::make_unique<VelmoraApplication>(argc, argv);
+        // As the program does at start-up (app/main.cpp).
+        InstallDataLayerWindows();
     }
     return *AppRef();
 }

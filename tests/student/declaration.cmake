@@ -7,7 +7,8 @@ velmora_server_test(NAME student_declaration_tests
           ${CMAKE_CURRENT_LIST_DIR}/declaration_window_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/declaration_checker_test.cpp
   LIBS velmora_student Qt6::Test
-  LABELS student)
+  LABELS student
+  SHUFFLED)
 if(TARGET student_declaration_tests)
   target_compile_definitions(student_declaration_tests PRIVATE
     VELMORA_STUDENT_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts/student")

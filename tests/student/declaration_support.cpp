@@ -3,6 +3,7 @@
 #include "tests/data/test_login.h"
 
 #include <QApplication>
+#include <array>
 #include <QSignalSpy>
 
 #include "data/data_hooks.h"
@@ -10,7 +11,7 @@
 #include "data/sql_helpers.h"
 #include "domain/records.h"
 #include "domain/registration.h"
-#include "shell/session.h"
+#include "data/statements.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -37,12 +38,10 @@ void DeclarationServerTest::SetUp() {
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { messages.append(QStringLiteral("SQL: ") + text); });
     ClearServerDateCache();
-    ResetDomainRecordsForTesting();
-    Init_DMALL();
+    Init_DMALL(session);
 }
 
 void DeclarationServerTest::TearDown() {
-    SetDeclarationWindowOpener(nullptr);
     SetCurrentSocket(nullptr);
     socket.reset();
     ResetClientStateForTesting();
@@ -55,14 +54,21 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     socket = std::make_unique<ClientSocket>();
     AimAtTestServer(*socket, port(), who);
     if (!ActivateAndWaitForLogin(*socket)) return false;
-    DeptOb().LoadByKey(me.left(2), true);
-    StudOb().LoadByKey(me, true);
+    DeptOb(session).LoadByKey(me.left(2), true);
+    StudOb(session).LoadByKey(me, true);
+    period = DeptOb(session).GetValue(QStringLiteral("REG_PERIOD"));
+    session.SetSocket(socket.get());
+    session.SetLoginUser(me);
+    session.SetUserCategory(Category::Student);
+    session.SetLoggedIn(true);
     // The help texts, read once at login as the shell does.
-    LoadServerTexts();
-    period = DeptOb().GetValue(QStringLiteral("REG_PERIOD"));
-    SetDeclarationWindowOpener([this](const QString&, const QString& reg) { registration = reg; });
+    std::array<QString, 5> texts;
+    for (int n = 1; n <= 5; ++n)
+        texts[static_cast<std::size_t>(n - 1)] =
+            SelectStr(QStringLiteral("select FX_GetMess(%1) from DUAL").arg(3000 + n));
+    session.SetServerTexts(texts);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    OpenDeclaration(me, 1, state);
+    OpenDeclaration(session, me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
     return !registration.isEmpty();
 }
 

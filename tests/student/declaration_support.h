@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "data/client_socket.h"
+#include "data/session.h"
 #include "server_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -44,6 +45,7 @@ protected:
     // The declared rows of the registration: "CLID|TELIKO|MEDID", ordered.
     QStringList DeclaredRows();
 
+    Session session;  // the test's own session, given to the windows
     std::unique_ptr<ClientSocket> socket;
     QString me;
     QString registration;

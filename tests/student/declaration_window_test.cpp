@@ -48,7 +48,7 @@ protected:
     }
 
     TxDHLODH2F& Open() {
-        window = std::make_unique<TxDHLODH2F>(me, registration);
+        window = std::make_unique<TxDHLODH2F>(session, me, registration);
         window->tellUser = [this](const QString& text) { told.append(text); };
         window->askUser = [this](const QString& text) {
             asked.append(text);
@@ -634,10 +634,6 @@ TEST_F(DeclarationWindowTest, ClickingTheTickBoxesOfTheGridAndTheirColours) {
 }
 
 TEST_F(DeclarationWindowTest, TheDeclarationEntryOpensTheWindowModally) {
-    SetDeclarationWindowOpener(nullptr);
-    EXPECT_FALSE(DeclarationWindowAvailable());
-    RegisterDeclarationWindow();
-    EXPECT_TRUE(DeclarationWindowAvailable());
     // Plays the user: closes the opening help text, then saves (nothing
     // changed) and so closes the declaration window.
     QStringList seen;
@@ -654,7 +650,9 @@ TEST_F(DeclarationWindowTest, TheDeclarationEntryOpensTheWindowModally) {
     });
     user.start(50);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    EXPECT_TRUE(OpenDeclaration(me, 1, state));
+    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, [this](const QString& student, const QString& reg) {
+        ShowCourseDeclaration(session, student, reg);
+    }));
     user.stop();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("message"), QStringLiteral("Καταχώρηση δήλωσης του φοιτητή :") + me +
                                                               QStringLiteral(" (") + registration + QStringLiteral(")")}));

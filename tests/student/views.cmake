@@ -10,8 +10,9 @@ velmora_server_test(NAME student_views_server_tests
           ${CMAKE_CURRENT_LIST_DIR}/views_programme_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_textbook_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_main_actions_test.cpp
-  LIBS velmora_student Qt6::Test
-  LABELS student)
+  LIBS velmora_student velmora_app Qt6::Test
+  LABELS student
+  SHUFFLED)
 # The readable-columns tests again on a real X server (Xvfb) with a 1280x900
 # screen, in the fonts a user gets there.
 find_program(XVFB_RUN xvfb-run)

@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include "data/query_dataset.h"
 #include "domain/grades.h"
-#include "shell/session.h"
+#include "domain/current_user.h"
 #include "student/grades_window.h"
 #include "student/student_windows.h"
 #include "views_support.h"
@@ -38,7 +38,7 @@ TEST_F(GradesTest, ProgrammeGradesListTheGradedCoursesThenAllActiveOnes) {
     LogInStudent("student");
     // An inactive course without a grade never shows.
     AdminDo(QStringLiteral("update dt.deptprg set isactive = '0' where id = 'DE8040'"));
-    TQV3DEGF window(me);
+    TQV3DEGF window(session(), me);
     window.show();
     EXPECT_TRUE(window.cbOnlyGraded()->isChecked());
     const QStringList graded = AdminRows(ExpectedCoursesSql(true));
@@ -56,14 +56,14 @@ TEST_F(GradesTest, ProgrammeGradesListTheGradedCoursesThenAllActiveOnes) {
                            QStringLiteral("Ημ/νία"), QStringLiteral("Κατευθ"), QStringLiteral("ΕΜ"),
                            QStringLiteral("ΚΑΤ"), QStringLiteral("ECTS")}));
     EXPECT_EQ(window.edCode()->text(), me);
-    EXPECT_EQ(window.edName()->text(), UserFullName());
-    EXPECT_FALSE(UserFullName().trimmed().isEmpty());
+    EXPECT_EQ(window.edName()->text(), session().UserFullName());
+    EXPECT_FALSE(session().UserFullName().trimmed().isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(GradesTest, CreditTotalCountsOnlyCoursesPassedAsAWhole) {
     LogInStudent("student");
-    TQV3DEGF window(me);
+    TQV3DEGF window(session(), me);
     window.show();
     // DE1010 has its theory passed but no course grade: it does not count.
     const double expected = Admin(QStringLiteral("select sum(p.dimo) from dt.stgrad g join dt.deptprg p on p.id = g.prgid "
@@ -85,7 +85,7 @@ class GradeColourTest : public GradesTest, public ::testing::WithParamInterface<
 
 TEST_P(GradeColourTest, TheCourseGradeCellShowsPassedWholeOrPart) {
     LogInStudent("student");
-    TQV3DEGF window(me);
+    TQV3DEGF window(session(), me);
     window.show();
     ASSERT_TRUE(window.Grades()->Locate(QStringLiteral("PRG_ID"), QString::fromLatin1(GetParam().course)));
     EXPECT_EQ(CellColour(*window.Grid(), window.Grades()->RecNo(), QStringLiteral("DEG")), GetParam().degCell);
@@ -101,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(DemoStudent, GradeColourTest,
 TEST_F(GradesTest, ThesisGradeAndTrainingDateShowAndGoIntoThePrintTitle) {
     LogInStudent("student");
     AdminDo(QStringLiteral("insert into dt.stud_ptyx (id, deg, dtprakt) values ('DE00002', 8.5, '2026-06-30')"));
-    TQV3DEGF window(me);
+    TQV3DEGF window(session(), me);
     window.show();
     EXPECT_EQ(window.edThesis()->text(), ThesisGradeText(8.5));
     EXPECT_EQ(window.edPraktDate()->text(), QStringLiteral("30/06/2026"));
     window.btnPrint()->click();
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία Σπουδαστή : ") + me + QLatin1Char('-') + UserFullName() +
+    EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία Σπουδαστή : ") + me + QLatin1Char('-') + session().UserFullName() +
                                     QStringLiteral("\nΒαθμός Πτυχιακής=") + ThesisGradeText(8.5) +
                                     QStringLiteral("\nΗμ/νία ολοκλήρωσης Πρακτικής Άσκησης : 30/06/2026"));
 }
@@ -116,7 +116,7 @@ TEST_F(GradesTest, ThesisGradeAndTrainingDateShowAndGoIntoThePrintTitle) {
 // them, every column of the list readable (the date whole).
 TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
     LogInStudent("student");
-    TQV3DEGF window(me);
+    TQV3DEGF window(session(), me);
     window.resize(1280, 900);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -139,7 +139,7 @@ TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
 
 TEST_F(GradesTest, AllExamGradesListEveryDeclaredClass) {
     LogInStudent("student");
-    TQV3DEG2F window(me);
+    TQV3DEG2F window(session(), me);
     window.show();
     const QStringList expected = AdminRows(QStringLiteral(
         "select c2.perid || '/' || c2.prgid || '/' || coalesce(c1.deg::text, '') from dt.classd c1 join dt.class c2 "
@@ -161,14 +161,14 @@ TEST_F(GradesTest, AllExamGradesListEveryDeclaredClass) {
     window.btnPrint()->click();
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].title,
-              QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + me + QLatin1Char('-') + UserFullName());
+              QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + me + QLatin1Char('-') + session().UserFullName());
 }
 
 TEST_F(GradesTest, TheWindowsOpenOnlyForTheLoggedInStudent) {
     LogInStudent("student");
     for (const QString& code : {QString(), QStringLiteral("DE00007"), QStringLiteral("X' or '1'='1")}) {
-        EXPECT_FALSE(ShowProgrammeGrades(code)) << code.toStdString();
-        EXPECT_FALSE(ShowAllExamGrades(code)) << code.toStdString();
+        EXPECT_FALSE(ShowProgrammeGrades(session(), code)) << code.toStdString();
+        EXPECT_FALSE(ShowAllExamGrades(session(), code)) << code.toStdString();
     }
     QStringList opened;
     // Answered once the window has loaded, never in the middle of it.
@@ -180,17 +180,17 @@ TEST_F(GradesTest, TheWindowsOpenOnlyForTheLoggedInStudent) {
         return true;
     };
     DriveNextModal(closeWhenLoaded);
-    EXPECT_TRUE(ShowProgrammeGrades(me));
+    EXPECT_TRUE(ShowProgrammeGrades(session(), me));
     DriveNextModal(closeWhenLoaded);
-    EXPECT_TRUE(ShowAllExamGrades(me));
+    EXPECT_TRUE(ShowAllExamGrades(session(), me));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("TQV3DEGF"), QStringLiteral("TQV3DEG2F")}));
 }
 
 TEST_F(GradesTest, NoWindowBeforeTheUsersRecordIsLoaded) {
     LogInStudent("student");
-    CreateQV3InfoOb();  // a fresh, empty record
-    EXPECT_FALSE(ShowProgrammeGrades(me));
-    EXPECT_FALSE(ShowAllExamGrades(me));
+    CreateQV3InfoOb(session());  // a fresh, empty record
+    EXPECT_FALSE(ShowProgrammeGrades(session(), me));
+    EXPECT_FALSE(ShowAllExamGrades(session(), me));
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ namespace {
 TEST_F(GradesTest, PrintingSaysPlainlyThatItIsNotAvailableYet) {
     LogInStudent("student");
     SetGridPrintHook(nullptr);  // no print library in this build
-    TQV3DEG2F window(me);
+    TQV3DEG2F window(session(), me);
     window.show();
     QString shown;
     DriveNextModal([&shown](QDialog* dialog) {
@@ -228,7 +228,7 @@ class GradesOfStudentTest : public GradesTest, public ::testing::WithParamInterf
 
 TEST_P(GradesOfStudentTest, GradedCoursesAndCreditTotalMatchTheDatabase) {
     const QString code = LogInStudent(GetParam());
-    TQV3DEGF window(code);
+    TQV3DEGF window(session(), code);
     window.show();
     const QString graded =
         QStringLiteral("from dt.deptprg t2 join dt.stgrad t1 on t1.prgid = t2.id and t1.stid = '%1' "

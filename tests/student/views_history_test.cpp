@@ -6,7 +6,7 @@
 #include "controls/data_grid.h"
 #include "controls/print_hooks.h"
 #include "data/query_dataset.h"
-#include "shell/session.h"
+#include "domain/current_user.h"
 #include "student/history_window.h"
 #include "student/student_windows.h"
 #include "views_support.h"
@@ -23,14 +23,14 @@ protected:
 
 TEST_F(HistoryTest, RegistrationsNewestFirstWithTheClassesOfTheSelectedOne) {
     LogInStudent("student");
-    TShowDhlOneF window(me);
+    TShowDhlOneF window(session(), me);
     window.show();
     const QStringList registrations =
         AdminRows(QStringLiteral("select id from dt.studreg where stid = 'DE00002' order by dt desc"));
     ASSERT_GE(registrations.size(), 3);
     EXPECT_EQ(ColumnTexts(*window.Registrations(), QStringLiteral("ID")), registrations);
     EXPECT_EQ(window.edCode()->text(), me);
-    EXPECT_EQ(window.edName()->text(), UserFullName());
+    EXPECT_EQ(window.edName()->text(), session().UserFullName());
     // The newest is selected on opening, with its classes below.
     EXPECT_EQ(window.Registrations()->RecNo(), 0);
     EXPECT_EQ(ColumnTexts(*window.Classes(), QStringLiteral("CLID")), ClassesOf(registrations[0]));
@@ -55,7 +55,7 @@ TEST_F(HistoryTest, RegistrationsNewestFirstWithTheClassesOfTheSelectedOne) {
 
 TEST_F(HistoryTest, ClassNamesAndPassedGradesOfAnOlderRegistration) {
     LogInStudent("student");
-    TShowDhlOneF window(me);
+    TShowDhlOneF window(session(), me);
     window.show();
     const QString oldest =
         Admin(QStringLiteral("select id from dt.studreg where stid = 'DE00002' order by dt limit 1"));
@@ -80,7 +80,7 @@ TEST_F(HistoryTest, ClassNamesAndPassedGradesOfAnOlderRegistration) {
 
 TEST_F(HistoryTest, PrintingSaysItIsNotAvailableYet) {
     LogInStudent("student");
-    TShowDhlOneF window(me);
+    TShowDhlOneF window(session(), me);
     window.show();
     window.btnPrint()->click();
     EXPECT_EQ(messages, QStringList{PrintingNotAvailableText()});
@@ -90,7 +90,7 @@ TEST_F(HistoryTest, AStudentWithoutRegistrationsSeesTwoEmptyGridsAndPrintingDoes
     LogInStudent("student");
     AdminDo(QStringLiteral("delete from dt.classd where stid = 'DE00002'"));
     AdminDo(QStringLiteral("delete from dt.studreg where stid = 'DE00002'"));
-    TShowDhlOneF window(me);
+    TShowDhlOneF window(session(), me);
     window.show();
     EXPECT_EQ(window.Registrations()->RecordCount(), 0);
     EXPECT_EQ(window.Classes()->RecordCount(), 0);
@@ -100,8 +100,8 @@ TEST_F(HistoryTest, AStudentWithoutRegistrationsSeesTwoEmptyGridsAndPrintingDoes
 
 TEST_F(HistoryTest, OpensOnlyForTheLoggedInStudent) {
     LogInStudent("student");
-    EXPECT_FALSE(ShowDeclHistory(QStringLiteral("DE00007")));
-    EXPECT_FALSE(ShowDeclHistory(QString()));
+    EXPECT_FALSE(ShowDeclHistory(session(), QStringLiteral("DE00007")));
+    EXPECT_FALSE(ShowDeclHistory(session(), QString()));
     QString opened;
     DriveNextModal([&opened](QDialog* dialog) {
         auto* history = qobject_cast<TShowDhlOneF*>(dialog);
@@ -110,7 +110,7 @@ TEST_F(HistoryTest, OpensOnlyForTheLoggedInStudent) {
         dialog->reject();
         return true;
     });
-    EXPECT_TRUE(ShowDeclHistory(me));
+    EXPECT_TRUE(ShowDeclHistory(session(), me));
     EXPECT_EQ(opened, QStringLiteral("TShowDhlOneF"));
 }
 

@@ -20,7 +20,7 @@ const QString kFullGroup = QStringLiteral("Το επιλεγμένο γκρού�
 
 class LabGroupsTest : public StudentViewsTest {
 protected:
-    QString Period() { return DeptOb().GetValue(QStringLiteral("REG_PERIOD")); }
+    QString Period() { return DeptOb(session()).GetValue(QStringLiteral("REG_PERIOD")); }
     int DeclarationOf(const QString& classCode) {
         return Admin(QStringLiteral("select id from dt.classd where stid = '%1' and clid = '%2'").arg(me, classCode)).toInt();
     }
@@ -35,7 +35,7 @@ protected:
             .arg(classCode, group);
     }
     std::unique_ptr<TxPickGroupF> Picker(const QString& classCode, const QString& currentGroup) {
-        auto picker = std::make_unique<TxPickGroupF>(me, Period(), classCode, 3, DeclarationOf(classCode),
+        auto picker = std::make_unique<TxPickGroupF>(session(), me, Period(), classCode, 3, DeclarationOf(classCode),
                                                      QStringLiteral("Μάθημα ") + classCode, currentGroup);
         picker->show();
         return picker;
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(LabGroupsTest, ListsTheDeclaredClassesOfThePeriodThatHaveAGroup) {
     LogInStudent("student");
-    TxDHLGRPF window(me, Period());
+    TxDHLGRPF window(session(), me, Period());
     window.show();
     QStringList classes = ColumnTexts(*window.List(), QStringLiteral("CLID"));
     classes.sort();
@@ -64,7 +64,7 @@ TEST_F(LabGroupsTest, ListsTheDeclaredClassesOfThePeriodThatHaveAGroup) {
 TEST_F(LabGroupsTest, AClassWithASingleGroupCannotBeChanged) {
     LogInStudent("student");
     AdminDo(QStringLiteral("update dt.class set grpcnt = 1 where id = 'DE2613022'"));
-    TxDHLGRPF window(me, Period());
+    TxDHLGRPF window(session(), me, Period());
     window.show();
     ASSERT_TRUE(window.List()->Locate(QStringLiteral("CLID"), QStringLiteral("DE2613022")));
     EXPECT_EQ(CellColour(*window.Grid(), window.List()->RecNo(), QStringLiteral("CL_NAME")), cell::kYellow);
@@ -74,7 +74,7 @@ TEST_F(LabGroupsTest, AClassWithASingleGroupCannotBeChanged) {
 
 TEST_F(LabGroupsTest, AStudentWithoutGroupedClassesSeesAnEmptyListAndChangeDoesNothing) {
     LogInStudent("student");
-    TxDHLGRPF window(me, QStringLiteral("199"));
+    TxDHLGRPF window(session(), me, QStringLiteral("199"));
     window.show();
     EXPECT_TRUE(window.List()->Active());
     EXPECT_EQ(window.List()->RecordCount(), 0);
@@ -84,7 +84,7 @@ TEST_F(LabGroupsTest, AStudentWithoutGroupedClassesSeesAnEmptyListAndChangeDoesN
 
 TEST_F(LabGroupsTest, ChangeMovesTheStudentThroughThePickerAndReloadsTheList) {
     LogInStudent("student");
-    TxDHLGRPF window(me, Period());
+    TxDHLGRPF window(session(), me, Period());
     window.show();
     ASSERT_TRUE(window.List()->Locate(QStringLiteral("CLID"), QStringLiteral("DE2613012")));
     QString pickerClass;

@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "data/query_dataset.h"
+#include "app/window_libraries.h"
+#include "shell/connection.h"
 #include "shell/main_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
@@ -24,20 +26,18 @@ bool Loaded(QDialog* dialog) {
     return true;
 }
 
+// The main window of the program's own session, with the window libraries
+// installed as the program installs them.
 class MainActionsTest : public StudentViewsTest {
 protected:
-    void TearDown() override {
-        for (MainAction action : {MainAction::kMyGrades, MainAction::kOldDeclarations, MainAction::kDeptProgramme,
-                                  MainAction::kLabGroups})
-            SetMainActionHandler(action, nullptr);
-        StudentViewsTest::TearDown();
-    }
+    std::unique_ptr<Session> MakeSession() override { return std::make_unique<ClientSession>(); }
+    ClientSession& clientSession() { return static_cast<ClientSession&>(session()); }
 };
 
 TEST_F(MainActionsTest, EachStudentButtonOpensItsWindowForTheLogin) {
     LogInStudent("student");
-    RegisterStudentWindows();
-    TMainF main;
+    RegisterWindowLibraries(clientSession());
+    TMainF main(clientSession());
     struct Opened {
         QString window;
         int rows = -1;

@@ -20,7 +20,7 @@ class ProgrammeTest : public StudentViewsTest {};
 TEST_F(ProgrammeTest, ListsTheCoursePartsAndOnUntickingTheInactiveOnesInSilver) {
     LogInStudent("student");
     AdminDo(QStringLiteral("update dt.deptprg set isactive = '0' where id = 'DE8041'"));
-    TxSHOWDEPTPRGF window(QStringLiteral("DE"));
+    TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
     window.show();
     const QString parts = QStringLiteral("select id from dt.deptprg where id like 'DE%' and ismast = '0' ");
     const QStringList active = AdminRows(parts + QStringLiteral("and isactive = '1' order by sem, ord1"));
@@ -42,7 +42,7 @@ class ProgrammeOfDepartmentTest : public ProgrammeTest, public ::testing::WithPa
 TEST_P(ProgrammeOfDepartmentTest, ListsTheActiveCoursePartsBySemester) {
     LogInStudent("student");
     const QString dept = QString::fromLatin1(GetParam());
-    TxSHOWDEPTPRGF window(dept);
+    TxSHOWDEPTPRGF window(session(), dept);
     window.show();
     const QStringList expected = AdminRows(
         QStringLiteral("select id from dt.deptprg where id like '%1%' and ismast = '0' and isactive = '1' order by sem, ord1")
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Departments, ProgrammeOfDepartmentTest, ::testing::Valu
 // and on a wide enough screen every column is on screen at once.
 TEST_F(ProgrammeTest, CodesAndNamesShowWhole) {
     LogInStudent("student");
-    TxSHOWDEPTPRGF window(QStringLiteral("DE"));
+    TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
     window.show();
     ASSERT_GT(window.Grid()->model()->rowCount(), 0);
     const QStringList cut = CutColumns(*window.Grid());
@@ -69,7 +69,7 @@ TEST_F(ProgrammeTest, CodesAndNamesShowWhole) {
 
 TEST_F(ProgrammeTest, LaboratoryPartsAreMarked) {
     LogInStudent("student");
-    TxSHOWDEPTPRGF window(QStringLiteral("DE"));
+    TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
     window.show();
     const QStringList labs = AdminRows(QStringLiteral(
         "select id from dt.deptprg where id like 'DE%' and ismast = '0' and isergast = '1' and isactive = '1' "
@@ -109,7 +109,7 @@ TEST_F(ProgrammeTest, ChoiceGroupsTextNamesEachActiveGroupWithItsCoursesAndRules
     EXPECT_EQ(ChoiceGroupsText(QStringLiteral("DE")), expected);
 
     // The button shows the same text in the message window.
-    TxSHOWDEPTPRGF window(QStringLiteral("DE"));
+    TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
     window.show();
     window.btnChoiceGroups()->click();
     EXPECT_EQ(messages, QStringList{expected});
@@ -125,7 +125,7 @@ TEST_F(ProgrammeTest, ADepartmentWithoutActiveChoiceGroupsGivesAnEmptyText) {
 
 TEST_F(ProgrammeTest, AnEmptyDepartmentCodeOpensNoWindow) {
     LogInStudent("student");
-    EXPECT_FALSE(ShowStudyProgramme(QString()));
+    EXPECT_FALSE(ShowStudyProgramme(session(), QString()));
     EXPECT_EQ(messages, QStringList{QStringLiteral("No DEPTID")});
 }
 

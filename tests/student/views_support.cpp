@@ -15,7 +15,7 @@
 #include "data/lookup_tables.h"
 #include "data/sql_helpers.h"
 #include "domain/records.h"
-#include "shell/session.h"
+#include "domain/current_user.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
@@ -39,17 +39,14 @@ void StudentViewsTest::SetUp() {
     SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
     SetGridPrintHook([this](const GridPrintRequest& request) { printed.append(request); });
     ClearServerDateCache();
-    ResetDomainRecordsForTesting();
-    Init_DMALL();
+    session_ = MakeSession();
+    Init_DMALL(session());
 }
 
 void StudentViewsTest::TearDown() {
-    LoginUser.clear();
-    UserCategory = kNoUserCategory;
-    LoggedIn = false;
-    CreateQV3InfoOb();
     SetCurrentSocket(nullptr);
     socket.reset();
+    session_.reset();
     SetGridPrintHook(nullptr);
     test::ResetClientStateForTesting();
     ServerTest::TearDown();
@@ -61,10 +58,11 @@ QString StudentViewsTest::LogInStudent(const std::string& role) {
     socket = std::make_unique<ClientSocket>();
     test::AimAtTestServer(*socket, port(), who);
     EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket)) << who.login;
-    LoginUser = me;
-    UserCategory = kCategoryStudent;
-    LoggedIn = true;
-    EXPECT_TRUE(LoadUserInfo());
+    session().SetSocket(socket.get());
+    session().SetLoginUser(me);
+    session().SetUserCategory(Category::Student);
+    session().SetLoggedIn(true);
+    EXPECT_TRUE(LoadUserInfo(session()));
     return me;
 }
 

@@ -17,6 +17,7 @@
 
 #include "controls/print_hooks.h"
 #include "data/client_socket.h"
+#include "data/session.h"
 #include "server_fixture.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -49,6 +50,12 @@ protected:
     // Every row of an admin query, columns joined with "|".
     QStringList AdminRows(const QString& sql);
 
+    // The session the windows are given: each test its own. A fixture that
+    // needs the shell's session makes that one instead.
+    virtual std::unique_ptr<Session> MakeSession() { return std::make_unique<Session>(); }
+    Session& session() { return *session_; }
+
+    std::unique_ptr<Session> session_;
     std::unique_ptr<ClientSocket> socket;
     QString me;
     QStringList messages;    // message window texts

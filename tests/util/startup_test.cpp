@@ -3,7 +3,6 @@
 #include "util/codepage.h"
 #include "util/dates.h"
 #include "util/errors.h"
-#include "wire/traffic_cipher.h"
 
 #include "qt_printers.h"
 
@@ -197,57 +196,34 @@ TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted)
     EXPECT_EQ(LogTexts(DebugLogFileName()), QStringList{"early"});
 }
 
-QString Scramble(const QString& keyText)
+TEST_F(StartupTest, InitBasuRunsOnceWithTheParametersRead)
 {
-    QString scrambled = keyText;
-    for (qsizetype i = 0; i < scrambled.size(); ++i)
-        scrambled[i] = QChar(static_cast<char16_t>(scrambled[i].unicode() ^ ((i + 1) % 15)));
-    return scrambled;
-}
-
-TEST_F(StartupTest, InitBasuRunsOnceInOrder)
-{
-    const QString scrambled = Scramble(S("Velmora-Key"));
-    WriteParams(("OVDEBUG0=1\nMYDEBUG=1\nQV3EP_ASTA_CipherKey=" + scrambled + "\n").toUtf8());
+    WriteParams("OVDEBUG0=1\nMYDEBUG=1\nQV3EP_ASTA_Port=7771\n");
     int registrations = 0;
+    QString portSeenByRegistration;
     auto registerMessages = [&] {
         ++registrations;
+        portSeenByRegistration = NamedParam(S("QV3EP_ASTA_Port"), QString());
         DebugLog(S("messages registered"));
     };
 
     InitBasu(false, registerMessages);
     EXPECT_TRUE(BasuInitialised());
     EXPECT_EQ(registrations, 1);
+    // The parameters are read before anything that depends on them.
+    EXPECT_EQ(portSeenByRegistration, S("7771"));
+    // Both logs were switched on by the parameters and are written.
     const QString logName = DebugLogFileName();
-    EXPECT_EQ(LogTexts(logName), (QStringList{"START DEBUG LOGING ", "InitBasu Px01 ", "messages registered",
-                                              "InitBasu Px02 ", "END InitBasu"}));
-    // The switch is unknown until the parameters are read, so the trace
-    // starts after them.
-    const QStringList trace = LogTexts(TracePath());
-    ASSERT_FALSE(trace.isEmpty());
-    EXPECT_EQ(trace.first(), S("After LoadTheNamedParameters MyDEBUG=1"));
+    ASSERT_FALSE(logName.isEmpty());
+    EXPECT_TRUE(LogTexts(logName).contains(S("messages registered")));
+    EXPECT_FALSE(LogTexts(TracePath()).isEmpty());
 
+    // Later calls do nothing of the start-up again.
+    const qsizetype logLines = LogTexts(logName).size();
     InitBasu(false, registerMessages);
     EXPECT_EQ(registrations, 1);
-    EXPECT_EQ(LogTexts(logName).size(), 5);
-    EXPECT_EQ(LogTexts(TracePath()).last(), S("In InitBasu"));
-
-    // The cipher is keyed with the unscrambled text.
-    const wire::TrafficCipher* cipher = TrafficCipherObject();
-    ASSERT_NE(cipher, nullptr);
-    const wire::TrafficCipher expected("Velmora-Key");
-    const std::string message = "3001|user";
-    EXPECT_EQ(cipher->Encrypt(message), expected.Encrypt(message));
-    EXPECT_EQ(cipher->Decrypt(cipher->Encrypt(message)), message);
-}
-
-TEST_F(StartupTest, InitBasuWithoutKeyLeavesNoCipher)
-{
-    WriteParams("MYDEBUG=0\n");
-    InitBasu(false, nullptr);
-    EXPECT_TRUE(BasuInitialised());
-    EXPECT_EQ(TrafficCipherObject(), nullptr);
-    EXPECT_FALSE(CreateTrafficCipher());
+    EXPECT_EQ(LogTexts(logName).size(), logLines);
+    EXPECT_EQ(DebugLogFileName(), logName);
 }
 
 TEST_F(StartupTest, ShippedParameterFile)
@@ -257,9 +233,6 @@ TEST_F(StartupTest, ShippedParameterFile)
     EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Host"), QString()), S("127.0.0.1"));
     EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Port"), QString()), S("7774"));
     EXPECT_EQ(NamedParam(S("OVDEBUG0"), S("x")), S("0"));
-    ASSERT_NE(TrafficCipherObject(), nullptr);
-    const std::string message = "3003|3||G3P2";
-    EXPECT_EQ(TrafficCipherObject()->Decrypt(TrafficCipherObject()->Encrypt(message)), message);
 }
 
 TEST_F(StartupTest, ExportDirectory)

@@ -1,0 +1,37 @@
+#include "app/window_libraries.h"
+
+#include "shell/connection.h"
+#include "shell/main_actions.h"
+#include "student/declaration_window.h"
+#include "student/grades_window.h"
+#include "student/history_window.h"
+#include "student/labgroups_window.h"
+#include "student/programme_window.h"
+#include "student/student_windows.h"
+
+namespace velmora {
+
+namespace {
+
+// student/: the grade, history, programme and laboratory-group buttons, and
+// the declaration entry's window.
+void RegisterStudentWindows(ClientSession& session) {
+    session.SetMainActionHandler(MainAction::kMyGrades,
+                                 [&session](const MainActionArgs& args) { OpenMyGrades(session, args.login); });
+    session.SetMainActionHandler(MainAction::kOldDeclarations,
+                                 [&session](const MainActionArgs& args) { OpenOldDeclarations(session, args.login); });
+    session.SetMainActionHandler(MainAction::kDeptProgramme,
+                                 [&session](const MainActionArgs& args) { ShowStudyProgramme(session, args.deptCode); });
+    session.SetMainActionHandler(MainAction::kLabGroups, [&session](const MainActionArgs& args) {
+        ShowGroupedClasses(session, args.login, args.regPeriod);
+    });
+    session.SetDeclarationOpener([&session](const QString& student, const QString& registration) {
+        ShowCourseDeclaration(session, student, registration);
+    });
+}
+
+}  // namespace
+
+void RegisterWindowLibraries(ClientSession& session) { RegisterStudentWindows(session); }
+
+}  // namespace velmora
