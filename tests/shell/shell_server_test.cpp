@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/mapped_combo.h"
 #include "data/client_socket.h"
 #include "data/data_hooks.h"
 #include "data/statements.h"
@@ -33,6 +34,7 @@
 #include "shell/password_window.h"
 #include "domain/records.h"
 #include "domain/registration.h"
+#include "shell/records.h"
 #include "shell/session.h"
 #include "shell_test_support.h"
 
@@ -470,6 +472,46 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     EXPECT_TRUE(driver.messages.isEmpty());
     window->MyClasses()->click();
     EXPECT_EQ(driver.messages, QStringList{NotAvailableMessage(QStringLiteral("Οι Τάξεις Μου"))});
+    CloseMainWindow();
+}
+
+// The shared lists are master combo boxes of the hidden module: the fixed
+// list at once, the server's on the first load only; a window's box copies
+// its master's items and selection.
+TEST_F(ShellServerTest, SharedListsAreMasterComboBoxesOfTheHiddenModule) {
+    StartServer();
+    UsePort(port());
+    TDMALLF* module = CreateDMALLF(session);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(CreateDMALLF(session), module);
+    EXPECT_FALSE(module->isVisible());
+    TETwwDBCBox1* kinds = module->MasterBox(QStringLiteral("dbc_ANAK_AFORA_TYPE"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->currentText(), QStringLiteral("Μάθημα"));
+    EXPECT_EQ(kinds->Value(), QStringLiteral("1"));
+    EXPECT_EQ(kinds->maxVisibleItems(), 8);
+    EXPECT_EQ(module->MasterBox(QStringLiteral("no_such_list")), nullptr);
+    TETwwDBCBox1* depts = module->MasterBox(QStringLiteral("dbc_DEPT1"));
+    ASSERT_NE(depts, nullptr);
+    EXPECT_EQ(depts->count(), 0);
+
+    ASSERT_TRUE(LogIn("teacher"));
+    module->LoadLookupLists();
+    const QStringList expected = QString(Admin("select string_agg(id || '-' || name || chr(9) || id, chr(10) order by typsxolh, id) "
+                                               "from dt.dept where typsxolh <> 9"))
+                                     .split(QLatin1Char('\n'));
+    EXPECT_EQ(depts->Items(), expected);
+    EXPECT_EQ(depts->currentIndex(), -1);
+    // Codes added on the server meanwhile wait for the next run.
+    AdminExec("update dt.dept set name = name || ' (νέο)' where typsxolh <> 9");
+    module->LoadLookupLists();
+    EXPECT_EQ(depts->Items(), expected);
+
+    TETwwDBCBox1 copy;
+    copy.SetzMastCB(kinds);
+    copy.Loaded();
+    EXPECT_EQ(copy.Items(), kinds->Items());
+    EXPECT_EQ(copy.Value(), QStringLiteral("1"));
     CloseMainWindow();
 }
 
