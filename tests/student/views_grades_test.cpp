@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QStyle>
 #include <QTest>
 
@@ -120,6 +121,10 @@ TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
     window.resize(1280, 900);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString dir = QStringLiteral(VELMORA_STUDENT_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString prefix = qEnvironmentVariable("VELMORA_STUDENT_ARTIFACT_PREFIX", QStringLiteral("offscreen"));
+    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/grades-") + prefix + QStringLiteral(".png"), "PNG"));
     const int boxesBottom = window.edThesis()->geometry().bottom();
     EXPECT_EQ(window.edCode()->geometry().bottom() < window.edThesis()->geometry().top(), true);
     EXPECT_LE(window.Grid()->geometry().top() - boxesBottom, 2 * window.edThesis()->height())
