@@ -631,7 +631,8 @@ QStringList TxDHLODH2F::ChangedKeys() const {
 
 QString TxDHLODH2F::RefusedKey() const {
     const QStringList changed = ChangedKeys();
-    if (changed.isEmpty() || CurrentSocket() == nullptr || !CurrentSocket()->IsLoggedIn()) return QString();
+    const ClientSocket* socket = session_.Socket();
+    if (changed.isEmpty() || socket == nullptr || !socket->IsLoggedIn()) return QString();
     // The block stops at the first statement refused. While the registration
     // may change, only a newly declared class the student may no longer take
     // is refused; ask the server which one that is now.
@@ -655,7 +656,7 @@ QString TxDHLODH2F::RefusedKey() const {
 QString TxDHLODH2F::RefusalText(const DbError& error) const {
     const QString idx = RefusedKey();
     // Without a connection nothing was refused: the connection's own words.
-    const ClientSocket* socket = CurrentSocket();
+    const ClientSocket* socket = session_.Socket();
     if (idx.isEmpty() || socket == nullptr || !socket->IsLoggedIn()) return error.message();
     return QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + idx + QStringLiteral("] ") +
            WorkingValue(idx, QStringLiteral("NAME")) +
