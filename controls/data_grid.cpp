@@ -67,7 +67,11 @@ int DataGridBase::FieldColumnPixels(int field) const {
     const Dataset* ds = GetDataset();
     if (!ds || field < 0 || field >= ds->FieldCount()) return 0;
     const FieldDef& def = ds->Field(field);
-    const int chars = def.displayWidth > 0 ? def.displayWidth : def.size;
+    int chars = def.displayWidth > 0 ? def.displayWidth : def.size;
+    // A date without a width takes what its text needs: "dd/mm/yyyy", with
+    // " hh:mm:ss" unless its format shows the day only.
+    if (chars <= 0 && def.type == FieldType::kDateTime)
+        chars = !def.displayFormat.isEmpty() && !def.displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive) ? 10 : 19;
     const QString title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
     return GridColumnPixels(fontMetrics(), chars, title);
 }

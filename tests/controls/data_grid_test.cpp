@@ -118,8 +118,10 @@ TEST(DataGridWidths, ColumnsFitTheirCharacterCountsInTheGridsFont) {
     FieldDef tick(QStringLiteral("C_DHL"), FieldType::kText, 1);
     tick.displayLabel = QStringLiteral("Δηλ");
     FieldDef sized(QStringLiteral("ISBN"), FieldType::kText, 12);  // no display width: its size
-    for (const FieldDef& f : {code, name, tick, sized}) ds.AddField(f);
-    ds.AppendRowValues({QStringLiteral("DE1001"), title, QStringLiteral("1"), QStringLiteral("960-1001-11X")});
+    FieldDef stamp(QStringLiteral("DT"), FieldType::kDateTime);     // no width at all: a date and time
+    for (const FieldDef& f : {code, name, tick, sized, stamp}) ds.AddField(f);
+    ds.AppendRowValues({QStringLiteral("DE1001"), title, QStringLiteral("1"), QStringLiteral("960-1001-11X"),
+                        QDateTime(QDate(2026, 12, 13), QTime(23, 58, 59))});
     ds.Open();
     TETwwDBGrid grid;
     grid.resize(1200, 200);
@@ -132,6 +134,7 @@ TEST(DataGridWidths, ColumnsFitTheirCharacterCountsInTheGridsFont) {
     EXPECT_TRUE(fits(1, title)) << grid.columnWidth(1);
     EXPECT_TRUE(fits(2, QStringLiteral("Δηλ"))) << grid.columnWidth(2);
     EXPECT_TRUE(fits(3, QStringLiteral("960-1001-11X"))) << grid.columnWidth(3);
+    EXPECT_TRUE(fits(4, grid.Model()->data(grid.Model()->index(0, 4)).toString())) << grid.columnWidth(4);
     // Readable, not sprawling: the title column is far from a screen wide.
     EXPECT_LT(grid.columnWidth(1), 2 * grid.fontMetrics().horizontalAdvance(title));
 
