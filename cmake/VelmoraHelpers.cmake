@@ -6,6 +6,9 @@
 # earlier case left behind fails.
 function(velmora_test)
   cmake_parse_arguments(T "SHUFFLED" "NAME" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "velmora_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT VELMORA_BUILD_TESTS)
     return()
   endif()
@@ -71,13 +74,20 @@ macro(velmora_add_folders)
   endforeach()
 endmacro()
 
-# velmora_server_test(NAME name SOURCES ... LIBS ... [LABELS label])
+# velmora_server_test(NAME name SOURCES ... LIBS ... [LABELS label] [SHUFFLED])
 # A test that runs against a records server in its own process, on a clone of
 # the demo institute in the throw-away cluster (CTest fixture "pgcluster").
 # Adds the server fixture (tests/server/server_fixture.h) and what it needs;
 # nothing is built when the server side is not part of this build.
 function(velmora_server_test)
-  cmake_parse_arguments(T "" "NAME;LABELS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHUFFLED" "NAME;LABELS" "SOURCES;LIBS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "velmora_server_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  set(shuffled)
+  if(T_SHUFFLED)
+    set(shuffled SHUFFLED)
+  endif()
   if(NOT TARGET velmora_server OR NOT TARGET velmora_wire_client OR NOT TARGET velmora_db)
     return()
   endif()
@@ -85,7 +95,8 @@ function(velmora_server_test)
     SOURCES ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/server/server_fixture.cpp
     LIBS ${T_LIBS} velmora_server velmora_wire_client velmora_db PostgreSQL::PostgreSQL
     LABELS ${T_LABELS}
-    FIXTURES pgcluster)
+    FIXTURES pgcluster
+    ${shuffled})
   if(TARGET ${T_NAME})
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server)
     target_compile_definitions(${T_NAME} PRIVATE VELMORA_PGCLUSTER_FILE="${VELMORA_PGCLUSTER_FILE}")

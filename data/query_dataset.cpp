@@ -94,13 +94,13 @@ void TETASTA::Open() {
     Close();
     ClientSocket& socket = BoundSocket();
     if (!socket.IsActive()) socket.Activate();
-    const wire::ResultSet result = socket.OpenStatement(SQL, params_);
+    const wire::ResultSet result = socket.OpenStatement(sql_, params_);
 
     ClearFields();
     for (const auto& column : result.columns) {
         AddField(FieldDef(FromWireText(column.name), FieldTypeOfColumn(column.type), column.size));
     }
-    for (const auto& entry : FastFields) {
+    for (const auto& entry : fast_fields_) {
         const QStringList parts = entry.split(QLatin1Char(','));
         const int index = FindField(parts.value(0));
         if (index < 0) continue;
@@ -150,7 +150,7 @@ void TETASTA::CommitNow() {
 }
 
 QString TETASTA::ComposeChange(const CachedChange& change) const {
-    const UpdateTarget target = UpdateTargetOf(*this, UpdateTableName, PrimeFields);
+    const UpdateTarget target = UpdateTargetOf(*this, update_table_, prime_fields_);
     const SqlLiteralHook hook = socket_ ? socket_->CustomSQLSyntax() : SqlLiteralHook(ACS1CustomSQLSyntax);
     switch (change.kind) {
     case ChangeKind::kInsert: return ComposeInsertStatement(target, change.newValues, hook);
@@ -201,7 +201,7 @@ void TETASTA::DoAfterPost() {
         } else {
             Dataset::DoAfterPost();
         }
-        if (zAutoCommit) CommitNow();
+        if (auto_commit_) CommitNow();
     } catch (...) {
         if (update_method_ == umCached) CancelUpdates();
         inserting_ = false;
@@ -259,7 +259,7 @@ void TETASTA::DoAfterDelete() {
             }
         }
         Dataset::DoAfterDelete();
-        if (zAutoCommit) CommitNow();
+        if (auto_commit_) CommitNow();
     } catch (...) {
         deleting_ = false;
         throw;

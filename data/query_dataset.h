@@ -25,15 +25,24 @@ public:
     explicit TETASTA(QObject* parent = nullptr);
     ~TETASTA() override;
 
-    // Commit on the server after every post and every delete.
-    bool zAutoCommit = true;
-
-    QString SQL;
-    QString UpdateTableName;
-    QStringList PrimeFields;
+    // The statement the dataset opens.
+    const QString& SQL() const { return sql_; }
+    void SetSQL(const QString& sql) { sql_ = sql; }
+    // The table posted and deleted rows are written to, and its key fields.
+    const QString& UpdateTableName() const { return update_table_; }
+    void SetUpdateTableName(const QString& table) { update_table_ = table; }
+    const QStringList& PrimeFields() const { return prime_fields_; }
+    void SetPrimeFields(const QStringList& fields) { prime_fields_ = fields; }
     // "NAME,type number,size" entries that fix a column's type and size.
-    QStringList FastFields;
-    bool FetchMemos = false;  // the soFetchMemos select option
+    const QStringList& FastFields() const { return fast_fields_; }
+    void SetFastFields(const QStringList& entries) { fast_fields_ = entries; }
+    // The soFetchMemos select option.
+    bool FetchMemos() const { return fetch_memos_; }
+    void SetFetchMemos(bool on) { fetch_memos_ = on; }
+    // Commit on the server after every post and every delete (on unless
+    // turned off).
+    bool zAutoCommit() const { return auto_commit_; }
+    void SetAutoCommit(bool on) { auto_commit_ = on; }
 
     // "Read Only", "After Post" or "Cached" (also sets UpdateMethod and
     // ReadOnly); any other text is refused with DbError.
@@ -96,6 +105,12 @@ private:
     void CommitNow();
     QString ComposeChange(const CachedChange& change) const;
 
+    QString sql_;
+    QString update_table_;
+    QStringList prime_fields_;
+    QStringList fast_fields_;
+    bool fetch_memos_ = false;
+    bool auto_commit_ = true;
     QPointer<ClientSocket> socket_;
     std::vector<wire::Parameter> params_;
     UpdateMethod update_method_ = umManual;

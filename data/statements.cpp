@@ -16,7 +16,7 @@ std::unique_ptr<TETASTA> NewQuery() {
     auto query = std::make_unique<TETASTA>();
     query->SetSocket(CurrentSocket());
     query->Close();
-    query->SQL.clear();
+    query->SetSQL(QString());
     return query;
 }
 
@@ -28,7 +28,7 @@ void FreeQuery(std::unique_ptr<TETASTA>& query) {
 
 bool OpenSQL(TETASTA& dataset, const QString& sql) {
     dataset.Close();
-    dataset.SQL = sql;
+    dataset.SetSQL(sql);
     return OpenQuery(dataset);
 }
 
@@ -38,15 +38,15 @@ bool OpenQuery(TETASTA& dataset) {
     if (dataset.socket() == nullptr) dataset.SetSocket(CurrentSocket());
     ClientSocket* socket = dataset.socket();
     if (socket == nullptr) return false;
-    dataset.FetchMemos = true;
+    dataset.SetFetchMemos(true);
     if (!socket->IsActive()) socket->Activate();
-    if (DebugLevel > 0) DataShowSQLText(dataset.SQL);
+    if (DebugLevel > 0) DataShowSQLText(dataset.SQL());
     SqlWaitCursor cursor;
     try {
         dataset.Open();
     } catch (const DbError&) {
         cursor.Restore();
-        DataShowSQLText(dataset.SQL);
+        DataShowSQLText(dataset.SQL());
         throw;
     }
     return !dataset.IsEmpty();

@@ -94,12 +94,6 @@ TxDhloshCheckF::~TxDhloshCheckF() = default;
 
 QString TxDhloshCheckF::DeptValue(const QString& field) const { return Cell(*department_, 0, field); }
 
-bool TxDhloshCheckF::CurrentHas(const QString& field, const QString& value) const {
-    for (int row = 0; row < current_->RecordCount(); ++row)
-        if (Cell(*current_, row, field) == value) return true;
-    return false;
-}
-
 bool TxDhloshCheckF::LoadRegistration(int registration) {
     const QString reg = QString::number(registration);
     LoadClientDataSet(*registration_,
@@ -156,7 +150,33 @@ void TxDhloshCheckF::Record(const QString& course, const QString& message, int r
 }
 
 void TxDhloshCheckF::Record(const std::vector<CheckFinding>& findings) {
-    for (const CheckFinding& f : findings) Record(f.course, f.message, f.reason, f.withComment);
+    for (const CheckFinding& f : findings) {
+        lines_.append(f.message);
+        ERRORQ->Append();
+        ERRORQ->SetValue(QStringLiteral("STID"), student_);
+        ERRORQ->SetValue(QStringLiteral("PRGID"), f.course);
+        ERRORQ->SetValue(QStringLiteral("AITIOL"), f.reason);
+        const QString comment = f.comment.isEmpty() ? f.message : f.comment;
+        ERRORQ->SetValue(QStringLiteral("COMM"), f.withComment ? QVariant(comment.left(128)) : QVariant());
+        ERRORQ->SetValue(QStringLiteral("ERPER"), period_);
+        ERRORQ->Post();
+    }
+}
+
+std::vector<ProgrammeCourse> TxDhloshCheckF::Programme() const {
+    std::vector<ProgrammeCourse> courses;
+    for (int p = 0; p < programme_->RecordCount(); ++p) {
+        ProgrammeCourse c;
+        c.id = Cell(*programme_, p, QStringLiteral("ID"));
+        c.mastInf = Cell(*programme_, p, QStringLiteral("MASTINF"));
+        c.semester = StrInt(Cell(*programme_, p, QStringLiteral("SEM")));
+        c.master = Cell(*programme_, p, QStringLiteral("ISMAST")) != QLatin1String("0");
+        c.compulsory = Cell(*programme_, p, QStringLiteral("ISYPOXR")) == QLatin1String("1");
+        c.active = Cell(*programme_, p, QStringLiteral("ISACTIVE")) == QLatin1String("1");
+        c.choice = Cell(*programme_, p, QStringLiteral("EPIL")) != QLatin1String("0");
+        courses.push_back(c);
+    }
+    return courses;
 }
 
 QStringList TxDhloshCheckF::Declared(const QString& field) const {
@@ -219,120 +239,23 @@ void TxDhloshCheckF::Rule4ChoiceGroups() {
 }
 
 void TxDhloshCheckF::Rule5LabWithoutTheory() {
-    const QString flags = DeptValue(QStringLiteral("CHK_FL"));
-    const QString mode = flags.mid(1, 1);
-    if (mode.isEmpty() || mode == QLatin1String("0")) return;
-    struct Entry {
-        QString theory;
-        QString lab;
-    };
-    std::map<QString, Entry> list;
-    QStringList order;
-    for (int row = 0; row < current_->RecordCount(); ++row) {
-        const QString whole = Cell(*current_, row, QStringLiteral("PRGID0"));
-        if (!list.count(whole)) order.append(whole);
-        list[whole];
-    }
-    for (int row = 0; row < grades_->RecordCount(); ++row) {
-        auto it = list.find(Cell(*grades_, row, QStringLiteral("PRGID")));
-        if (it == list.end()) continue;
-        if (IsPassGrade(CellNumber(*grades_, row, QStringLiteral("DEG1")))) it->second.theory = QStringLiteral("2");
-        if (IsPassGrade(CellNumber(*grades_, row, QStringLiteral("DEG2")))) it->second.lab = QStringLiteral("2");
-    }
-    for (int row = 0; row < current_->RecordCount(); ++row) {
-        const QString course = Cell(*current_, row, QStringLiteral("PRGID"));
-        Entry& e = list[Cell(*current_, row, QStringLiteral("PRGID0"))];
-        const int part = CoursePart(course);
-        if (part == 1) e.theory = QStringLiteral("1");
-        if (part == 2) e.lab = QStringLiteral("1");
-    }
-    for (const QString& whole : order) {
-        for (int p = 0; p < programme_->RecordCount(); ++p) {
-            if (Cell(*programme_, p, QStringLiteral("ID")) != whole) continue;
-            const QString inf = Cell(*programme_, p, QStringLiteral("MASTINF"));
-            const int sem = StrInt(Cell(*programme_, p, QStringLiteral("SEM")));
-            const bool applies = inf.left(2) == QLatin1String("11") && sem >= 1 && sem <= 8 &&
-                                 (mode == QLatin1String("2") || (mode == QLatin1String("1") && sem >= semester_));
-            if (applies && list[whole].theory.isEmpty())
-                Record(whole,
-                       QStringLiteral("Μαθημα ") + whole +
-                           QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
-                       kCheckLabWithoutTheory);
-            break;
-        }
-    }
+    Record(LabWithoutTheoryFindings(DeptValue(QStringLiteral("CHK_FL")), semester_, Declared(QStringLiteral("PRGID")),
+                                    [this](const QString& whole) { return CourseGradesOf(whole, *grades_); },
+                                    Programme()));
 }
 
 void TxDhloshCheckF::Rule6Directions() { Record(DirectionFindings(Declared(QStringLiteral("KATEY")))); }
 
 void TxDhloshCheckF::Rule7EarlierSemesters() {
-    const QString flags = DeptValue(QStringLiteral("CHK_FL"));
-    if (flags.mid(2, 1) != QLatin1String("+")) {
-        const int upTo = FlagNumber(flags, 2);
-        if (upTo <= 0 || upTo < semester_) return;
-    }
-    const int n = FlagNumber(flags, 3);
-    if (n <= 0) return;
-    struct Counts {
-        int semester = 0;
-        int pl = 0;
-        int declared = 0;
-        int passed = 0;
-        int blocked = 0;
-    };
-    std::vector<Counts> table;
-    for (int s = 1; s <= n; ++s) table.push_back(Counts{s});
-    for (int p = 0; p < programme_->RecordCount(); ++p) {
-        if (Cell(*programme_, p, QStringLiteral("ISMAST")) != QLatin1String("0") ||
-            Cell(*programme_, p, QStringLiteral("ISYPOXR")) != QLatin1String("1") ||
-            Cell(*programme_, p, QStringLiteral("ISACTIVE")) != QLatin1String("1") ||
-            Cell(*programme_, p, QStringLiteral("EPIL")) != QLatin1String("0"))
-            continue;
-        const int sem = StrInt(Cell(*programme_, p, QStringLiteral("SEM")));
-        if (sem > n) continue;
-        const QString course = Cell(*programme_, p, QStringLiteral("ID"));
-        const auto grades = CourseGradesOf(MasterCourse(course), *grades_);
-        const int part = CoursePart(course);
-        const bool passed = grades && ((part == 1 && IsPassGrade(grades->theory)) ||
-                                       (part == 2 && IsPassGrade(grades->lab)));
-        const bool declared = !passed && CurrentHas(QStringLiteral("PRGID"), course);
-        bool blocked = false;
-        if (!passed && !declared) {
-            for (int q = 0; q < prerequisites_->RecordCount() && !blocked; ++q)
-                blocked = Cell(*prerequisites_, q, QStringLiteral("ID1")) == course &&
-                          GradeOfCourse(Cell(*prerequisites_, q, QStringLiteral("ID2")), *grades_) < kPassMark;
-        }
-        auto it = std::find_if(table.begin(), table.end(), [sem](const Counts& c) { return c.semester == sem; });
-        if (it == table.end()) {
-            table.push_back(Counts{sem});
-            it = table.end() - 1;
-        }
-        ++it->pl;
-        if (declared) ++it->declared;
-        if (passed) ++it->passed;
-        if (blocked) ++it->blocked;
-    }
-    QStringList rows;
-    int first = 0;
-    int highest = 0;
-    for (const Counts& c : table) {
-        rows.append(QStringLiteral("%1,%2,%3,%4,%5").arg(c.semester).arg(c.pl).arg(c.declared).arg(c.passed).arg(c.blocked));
-        if (first == 0 && c.semester != semester_ && c.declared + c.passed + c.blocked < c.pl) first = c.semester;
-        if (c.declared > 0 && c.semester > highest) highest = c.semester;
-    }
-    semesterTable_ = rows.join(QLatin1Char('#'));
-    if (first > 0 && first < highest) {
-        const QString message = QStringLiteral("Εξάμηνο ") + QString::number(first) + QStringLiteral(" <") +
-                                QString::number(highest) + QStringLiteral(">. Δεν έχουν δηλωθεί όλα τα μαθήματα.");
-        lines_.append(message + QLatin1Char('\n') + semesterTable_);
-        ERRORQ->Append();
-        ERRORQ->SetValue(QStringLiteral("STID"), student_);
-        ERRORQ->SetValue(QStringLiteral("PRGID"), QStringLiteral("-"));
-        ERRORQ->SetValue(QStringLiteral("AITIOL"), kCheckEarlierSemesters);
-        ERRORQ->SetValue(QStringLiteral("COMM"), (message + QLatin1Char(' ') + semesterTable_).left(128));
-        ERRORQ->SetValue(QStringLiteral("ERPER"), period_);
-        ERRORQ->Post();
-    }
+    std::vector<Prerequisite> prerequisites;
+    for (int p = 0; p < prerequisites_->RecordCount(); ++p)
+        prerequisites.push_back({Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
+    const EarlierSemestersCheck check = EarlierSemesterFindings(
+        DeptValue(QStringLiteral("CHK_FL")), semester_, Declared(QStringLiteral("PRGID")), Programme(),
+        [this](const QString& whole) { return CourseGradesOf(whole, *grades_); }, prerequisites,
+        [this](const QString& course) { return GradeOfCourse(course, *grades_); });
+    semesterTable_ = check.table;
+    Record(check.findings);
 }
 
 void TxDhloshCheckF::Rule8PreviousCompulsory() {

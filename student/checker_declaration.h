@@ -46,6 +46,7 @@ private:
     void Record(const QString& course, const QString& message, int reason, bool withComment = true);
     void Record(const std::vector<CheckFinding>& findings);
     QStringList Declared(const QString& field) const;
+    std::vector<ProgrammeCourse> Programme() const;
     void Rule1Limits();
     void Rule2Passed();
     void Rule3Prerequisites();
@@ -55,7 +56,6 @@ private:
     void Rule7EarlierSemesters();
     void Rule8PreviousCompulsory();
     QString DeptValue(const QString& field) const;
-    bool CurrentHas(const QString& field, const QString& value) const;
 
     TETASTADS* registration_ = nullptr;
     TETASTADS* declarations_ = nullptr;

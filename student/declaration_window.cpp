@@ -340,7 +340,7 @@ void TxDHLODH2F::LoadList() {
     }
     const QString s = SQLQuote(student_);
     const QString p = SQLQuote(dept_ + period + QStringLiteral("%"));
-    Q00_->SQL = QStringLiteral("select   c1.NAME, c2.DIMO  , SUBSTR(c2.ID,3,12) as IDX  , F_STUD_CLASS_CANDHL(") + s +
+    Q00_->SetSQL(QStringLiteral("select   c1.NAME, c2.DIMO  , SUBSTR(c2.ID,3,12) as IDX  , F_STUD_CLASS_CANDHL(") + s +
                 QStringLiteral(",c1.PRGID) as CANDHL  ") + QStringLiteral(" , F_STUD_CLASSDEG    (") + s +
                 QStringLiteral(",c1.ID) as DEG ,c2.SEM ") + QStringLiteral(" , F_CLASSD_DHL (c1.ID, ") + s +
                 QStringLiteral(") as HASTEL ") + QStringLiteral(" , F_CLASSD_INF1(c1.ID, ") + s +
@@ -349,7 +349,7 @@ void TxDHLODH2F::LoadList() {
                 QStringLiteral(" , c2.MASTID, c2.ISYPOXR ") +
                 QStringLiteral(" , c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED ") +
                 QStringLiteral("  from CLASS c1, DEPTPRG c2 ") + QStringLiteral(" where c1.ID like ") + p +
-                QStringLiteral(" and c1.PRGID=c2.ID and c1.ISACTIVE='1' ") + QStringLiteral(" order by c2.ORD1,c1.ID ");
+                QStringLiteral(" and c1.PRGID=c2.ID and c1.ISACTIVE='1' ") + QStringLiteral(" order by c2.ORD1,c1.ID "));
     try {
         OpenQuery(*Q00_);
         FillCopies();

@@ -49,7 +49,7 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
     setWindowTitle(QStringLiteral("Βαθμοί Σπουδαστή στα Μαθήματα του Προγράμματος Σπουδών"));
     grades_ = new TETASTA(this);
     grades_->SetEditMode(QStringLiteral("Read Only"));
-    grades_->SQL = GradesSQL();
+    grades_->SetSQL(GradesSQL());
     degree_ = new TETASTA(this);
     degree_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);

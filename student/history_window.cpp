@@ -27,10 +27,10 @@ TShowDhlOneF::TShowDhlOneF(const Session& session, const QString& studentCode, Q
     setWindowTitle(QStringLiteral("Εμφάνιση Δηλώσεων"));
     registrations_ = new TETASTA(this);
     registrations_->SetEditMode(QStringLiteral("Read Only"));
-    registrations_->SQL = RegistrationsSQL();
+    registrations_->SetSQL(RegistrationsSQL());
     classes_ = new TETASTA(this);
     classes_->SetEditMode(QStringLiteral("Read Only"));
-    classes_->SQL = ClassesSQL();
+    classes_->SetSQL(ClassesSQL());
     registrations_->afterScroll = [this](Dataset&) { LoadClasses(); };
 
     regGrid_ = new TETwwDBGrid(this);

@@ -20,10 +20,10 @@ TxPickMedF::TxPickMedF(const QString& classCode, const QString& currentCode, QWi
     setWindowTitle(QStringLiteral("Επιλογή Συγγράμματος"));
     list_ = new TETASTA(this);
     list_->SetEditMode(QStringLiteral("Read Only"));
-    list_->FastFields = {QStringLiteral("ID,1,8"),     QStringLiteral("ISBN,1,12"),    QStringLiteral("DEPTID,1,2"),
+    list_->SetFastFields({QStringLiteral("ID,1,8"),     QStringLiteral("ISBN,1,12"),    QStringLiteral("DEPTID,1,2"),
                          QStringLiteral("DSC,1,64"),   QStringLiteral("TYP,1,2"),      QStringLiteral("AUTHOR,1,64"),
                          QStringLiteral("OIKOS,1,32"), QStringLiteral("TOPOSPUB,1,24"), QStringLiteral("YRPUB,1,8"),
-                         QStringLiteral("DISTR_EPISTR,1,1")};
+                         QStringLiteral("DISTR_EPISTR,1,1")});
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(list_);

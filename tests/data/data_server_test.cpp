@@ -126,7 +126,7 @@ TEST_F(DataServerTest, SingleValueQueries) {
 TEST_F(DataServerTest, FastFieldsFixAColumnsTypeAndDebuggingShowsEveryStatement) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
-    q.FastFields = {QStringLiteral("CNT,6,0"), QStringLiteral("NAME,1,5"), QStringLiteral("MISSING,3,0")};
+    q.SetFastFields({QStringLiteral("CNT,6,0"), QStringLiteral("NAME,1,5"), QStringLiteral("MISSING,3,0")});
     ASSERT_TRUE(OpenSQL(q, QStringLiteral("select count(*) CNT, 'Κώστας' NAME from DUAL")));
     EXPECT_EQ(q.Field(0).type, FieldType::kReal);
     EXPECT_EQ(q.Value(0).typeId(), QMetaType::Double);
@@ -156,10 +156,10 @@ TEST_F(DataServerTest, AFailedStatementCarriesTheServersText) {
 TEST_F(DataServerTest, APostedEditReachesTheDatabaseAndIsCommitted) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
-    q.SQL = QStringLiteral("select ID,EPI,TEL,DTBIRTH,ATDT from STAFF where ID=") + SQLQuote(me);
+    q.SetSQL(QStringLiteral("select ID,EPI,TEL,DTBIRTH,ATDT from STAFF where ID=") + SQLQuote(me));
     q.SetEditMode(QStringLiteral("After Post"));
-    q.UpdateTableName = QStringLiteral("STAFF");
-    q.PrimeFields = {QStringLiteral("ID")};
+    q.SetUpdateTableName(QStringLiteral("STAFF"));
+    q.SetPrimeFields({QStringLiteral("ID")});
     ASSERT_TRUE(OpenQuery(q));
     const QString epi = FieldStr(q, QStringLiteral("EPI"));
     q.Edit();
@@ -184,8 +184,8 @@ TEST_F(DataServerTest, ACachedInsertIsAppliedAndCommitted) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
     q.SetEditMode(QStringLiteral("Cached"));
-    q.UpdateTableName = QStringLiteral("STAFF");
-    q.PrimeFields = {QStringLiteral("ID")};
+    q.SetUpdateTableName(QStringLiteral("STAFF"));
+    q.SetPrimeFields({QStringLiteral("ID")});
     ASSERT_FALSE(OpenSQL(q, QStringLiteral("select ID,EPI,ONO,TEL from STAFF where ID='ZT01'")));
     q.Append();
     SetFieldStr(q, QStringLiteral("ID"), QStringLiteral("ZT01"));
@@ -202,8 +202,8 @@ TEST_F(DataServerTest, ARefusedCachedInsertIsRolledBackOutOfTheCache) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
     q.SetEditMode(QStringLiteral("Cached"));
-    q.UpdateTableName = QStringLiteral("STAFF");
-    q.PrimeFields = {QStringLiteral("ID")};
+    q.SetUpdateTableName(QStringLiteral("STAFF"));
+    q.SetPrimeFields({QStringLiteral("ID")});
     ASSERT_TRUE(OpenSQL(q, QStringLiteral("select ID,EPI,ONO from STAFF where ID=") + SQLQuote(me)));
     q.Append();
     SetFieldStr(q, QStringLiteral("ID"), QStringLiteral("ZT02"));

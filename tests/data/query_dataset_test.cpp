@@ -24,8 +24,8 @@ public:
         for (const auto& values : rows) stored.push_back(Row{0, values});
         LoadRows(std::move(stored));
         SetActiveState(true);
-        UpdateTableName = QStringLiteral("QEDUG");
-        PrimeFields = {QStringLiteral("ID")};
+        SetUpdateTableName(QStringLiteral("QEDUG"));
+        SetPrimeFields({QStringLiteral("ID")});
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(QueryDatasetTest, EditModesSetTheUpdateMethod) {
     EXPECT_TRUE(q.ReadOnly);
     EXPECT_THROW(q.Edit(), DbError);
     EXPECT_THROW(q.SetEditMode(QStringLiteral("Sometimes")), DbError);
-    EXPECT_TRUE(q.zAutoCommit);
+    EXPECT_TRUE(q.zAutoCommit());
 }
 
 TEST_F(QueryDatasetTest, ARefusedCachedInsertIsTakenBackOutOfTheCache) {
@@ -111,7 +111,7 @@ TEST_F(QueryDatasetTest, ARefusedAfterPostDeleteKeepsTheRow) {
 
 TEST_F(QueryDatasetTest, APostWithoutAKeyIsRefusedBeforeAnythingIsStored) {
     q.SetEditMode(QStringLiteral("Cached"));
-    q.PrimeFields.clear();
+    q.SetPrimeFields({});
     q.Edit();
     q.SetValue(1, QStringLiteral("Χ"));
     EXPECT_THROW(q.Post(), DbError);
@@ -131,7 +131,7 @@ TEST(OpenQuery, AnswersFalseWithoutASocket) {
     SetCurrentSocket(nullptr);
     TETASTA q;
     EXPECT_FALSE(OpenSQL(q, QStringLiteral("select 1 from DUAL")));
-    EXPECT_EQ(q.SQL, QStringLiteral("select 1 from DUAL"));
+    EXPECT_EQ(q.SQL(), QStringLiteral("select 1 from DUAL"));
     EXPECT_EQ(q.objectName(), QStringLiteral("ON_THE_FLY"));
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(RowCount(q), 0);

@@ -104,5 +104,87 @@ TEST(CheckerPreviousCompulsory, NotPassedAndNotDeclaredAgain) {
     EXPECT_TRUE(PreviousCompulsoryFindings(previous, {S("DE1011"), S("DE1012"), S("DE1031")}).empty());
 }
 
+// The grades rows of whole courses; a course without one has none.
+GradesOf GradeRows(const QMap<QString, CourseGrades>& rows) {
+    return [rows](const QString& whole) -> std::optional<CourseGrades> {
+        if (!rows.contains(whole)) return std::nullopt;
+        return rows.value(whole);
+    };
+}
+
+ProgrammeCourse Course(const char* id, int semester, const char* mastInf = "11") {
+    ProgrammeCourse c;
+    c.id = S(id);
+    c.mastInf = S(mastInf);
+    c.semester = semester;
+    c.compulsory = true;
+    c.active = true;
+    return c;
+}
+
+TEST(CheckerLabWithoutTheory, ALabNeedsItsTheoryDeclaredOrPassed) {
+    const std::vector<ProgrammeCourse> programme = {Course("DE1010", 3), Course("DE1020", 3), Course("DE1030", 3, "10"),
+                                                    Course("DE1040", 9), Course("DE1050", 2)};
+    const auto grades = GradeRows({{S("DE1020"), {6, 0, 0}}, {S("DE1010"), {4, 8, 0}}});
+    // Labs of: a failed theory, a passed theory, a course without both
+    // parts, a semester beyond 8, and a lab with its theory declared too.
+    const QStringList declared = {S("DE1012"), S("DE1022"), S("DE1032"), S("DE1042"), S("DE1051"), S("DE1052")};
+    const std::vector<CheckFinding> finding = {
+        {S("DE1010"),
+         S("Μαθημα DE1010. Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
+         kCheckLabWithoutTheory}};
+    const struct {
+        const char* flags;
+        int semester;
+        bool found;
+    } cases[] = {
+        {"02", 5, true},   // every semester
+        {"01", 3, true},   // from the student's semester on: 3 counts
+        {"01", 4, false},  // semester 3 is behind a student of the 4th
+        {"00", 1, false},  // switched off
+        {"0", 1, false},   // no flag
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabWithoutTheoryFindings(S(c.flags), c.semester, declared, grades, programme),
+                  c.found ? finding : std::vector<CheckFinding>{})
+            << c.flags << '/' << c.semester;
+}
+
+TEST(CheckerEarlierSemesters, AnEarlierSemesterLeftIncompleteBelowADeclaredOne) {
+    ProgrammeCourse choice = Course("DE9011", 1);
+    choice.choice = true;
+    ProgrammeCourse master = Course("DE9020", 1);
+    master.master = true;
+    ProgrammeCourse inactive = Course("DE9031", 1);
+    inactive.active = false;
+    const std::vector<ProgrammeCourse> programme = {Course("DE1011", 1), Course("DE1021", 1), Course("DE2011", 2),
+                                                    Course("DE3011", 3), choice, master, inactive};
+    const auto grades = GradeRows({{S("DE1010"), {7, 0, 0}}});
+    const auto gradeOf = Grades({});
+    const QStringList declared = {S("DE2011"), S("DE3011")};
+
+    // Semester 1: DE1011 passed, DE1021 neither passed, declared nor blocked.
+    const QString table = S("1,2,0,1,0#2,1,1,0,0");
+    const QString message = S("Εξάμηνο 1 <2>. Δεν έχουν δηλωθεί όλα τα μαθήματα.");
+    EarlierSemestersCheck check = EarlierSemesterFindings(S("00+2"), 3, declared, programme, grades, {}, gradeOf);
+    EXPECT_EQ(check.table, table);
+    const std::vector<CheckFinding> expected = {
+        {S("-"), message + S("\n") + table, kCheckEarlierSemesters, true, message + S(" ") + table}};
+    EXPECT_EQ(check.findings, expected);
+
+    // A course blocked by an unpassed prerequisite counts as taken care of.
+    check = EarlierSemesterFindings(S("00+2"), 3, declared, programme, grades, {{S("DE1021"), S("DE0011")}}, gradeOf);
+    EXPECT_EQ(check.table, S("1,2,0,1,1#2,1,1,0,0"));
+    EXPECT_TRUE(check.findings.empty());
+
+    // The third flag as a semester: the rule holds up to it.
+    EXPECT_EQ(EarlierSemesterFindings(S("0032"), 3, declared, programme, grades, {}, gradeOf).findings, expected);
+    check = EarlierSemesterFindings(S("0032"), 4, declared, programme, grades, {}, gradeOf);
+    EXPECT_TRUE(check.findings.empty());
+    EXPECT_TRUE(check.table.isEmpty());
+    // No count of semesters: nothing to check.
+    EXPECT_TRUE(EarlierSemesterFindings(S("00+0"), 3, declared, programme, grades, {}, gradeOf).table.isEmpty());
+}
+
 }  // namespace
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "app/window_libraries.h"
 #include "shell/connection.h"
 #include "shell/main_window.h"
+#include "student/declaration_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
 #include "student/labgroups_window.h"
@@ -62,6 +63,27 @@ TEST_F(MainActionsTest, EachStudentButtonOpensItsWindowForTheLogin) {
             EXPECT_EQ(opened.rows, 2);
         }
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program's own wiring: the declaration button opens the student's
+// declaration window through the session's declaration opener.
+TEST_F(MainActionsTest, TheDeclarationButtonOpensTheStudentsDeclaration) {
+    LogInStudent("student");
+    RegisterWindowLibraries(clientSession());
+    TMainF main(clientSession());
+    QString opened;
+    DriveNextModal([&opened](QDialog* dialog) {
+        if (qobject_cast<TxDHLODH2F*>(dialog) == nullptr) {
+            dialog->reject();  // the help text the window shows first
+            return false;
+        }
+        opened = dialog->windowTitle();
+        dialog->reject();
+        return true;
+    });
+    main.btnInDhlosh()->click();
+    EXPECT_TRUE(opened.startsWith(QStringLiteral("Καταχώρηση δήλωσης του φοιτητή :") + me)) << opened.toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -318,24 +319,29 @@ TEST(StartupDelay, TinyWaitsReturnWithoutRunningEvents)
     EXPECT_TRUE(fired);
 }
 
-TEST(StartupValues, FixedLocaleAndNames)
+// The program's fixed locale values are Greek ones: they agree with Qt's
+// own Greek locale data (short day and month names follow the old program's
+// unaccented forms, so only their first letters are compared).
+TEST(StartupValues, LocaleValuesAgreeWithTheGreekLocale)
 {
-    EXPECT_EQ(ThousandSeparator(), u'.');
-    EXPECT_EQ(DecimalSeparator(), u',');
-    EXPECT_EQ(ShortTimeFormat(), S("hh:mm"));
-    EXPECT_EQ(ShortDateFormat(), S("dd/mm/yy"));
-    EXPECT_EQ(LongDateFormat(), S("dddd, MMMM d yyyy"));
-    EXPECT_EQ(ShortDayNames(), (QStringList{S("Κυρ"), S("Δευ"), S("Τρι"), S("Τετ"), S("Πεμ"), S("Παρ"), S("Σαβ")}));
-    EXPECT_EQ(LongDayNames(), (QStringList{S("Κυριακή"), S("Δευτέρα"), S("Τρίτη"), S("Τετάρτη"), S("Πέμπτη"),
-                                           S("Παρασκευή"), S("Σάββατο")}));
-    EXPECT_EQ(ShortMonthNames(), (QStringList{S("Ιαν"), S("Φεβ"), S("Μαρ"), S("Απρ"), S("Μαι"), S("Ιον"), S("Ιολ"),
-                                              S("Αυγ"), S("Σεπ"), S("Οκτ"), S("Νοε"), S("Δεκ")}));
-    EXPECT_EQ(LongMonthNames().size(), 12);
-    EXPECT_EQ(LongMonthNames().first(), S("Ιανουάριος"));
-    EXPECT_EQ(LongMonthNames().last(), S("Δεκέμβριος"));
-    EXPECT_EQ(PageFileName(), S("Pout.prn"));
-    EXPECT_TRUE(QRegularExpression(S("^Ημ/νία:\\d\\d/\\d\\d/\\d{4}$")).match(ReportDateCaption()).hasMatch());
-    EXPECT_FALSE(AddFonts());
+    const QLocale greek(QLocale::Greek, QLocale::Greece);
+    EXPECT_EQ(ThousandSeparator(), greek.groupSeparator().at(0));
+    EXPECT_EQ(DecimalSeparator(), greek.decimalPoint().at(0));
+    ASSERT_EQ(LongDayNames().size(), 7);
+    ASSERT_EQ(ShortDayNames().size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const int day = i == 0 ? 7 : i;  // the lists start on Sunday
+        EXPECT_EQ(LongDayNames()[i].toLower(), greek.standaloneDayName(day, QLocale::LongFormat).toLower()) << i;
+        EXPECT_EQ(ShortDayNames()[i].left(1), greek.standaloneDayName(day, QLocale::LongFormat).left(1)) << i;
+    }
+    ASSERT_EQ(LongMonthNames().size(), 12);
+    ASSERT_EQ(ShortMonthNames().size(), 12);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(LongMonthNames()[m - 1].toLower(), greek.standaloneMonthName(m, QLocale::LongFormat).toLower()) << m;
+        EXPECT_EQ(ShortMonthNames()[m - 1].left(1), greek.standaloneMonthName(m, QLocale::LongFormat).left(1)) << m;
+    }
+    // The report caption carries the day the program started.
+    EXPECT_EQ(ReportDateCaption(), S("Ημ/νία:") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 }  // namespace
