@@ -73,6 +73,13 @@ public:
     void SetSQLTransactionStart(const QString& text) { transaction_start_ = text; }
     const QString& SQLTransactionEnd() const { return transaction_end_; }
     void SetSQLTransactionEnd(const QString& text) { transaction_end_ = text; }
+    // The begin and end texts of the user-stamped block (Set_BeginTans_EndTrans).
+    const QString& StampBegin() const { return stamp_begin_; }
+    const QString& StampEnd() const { return stamp_end_; }
+    void SetStampTexts(const QString& begin, const QString& end) {
+        stamp_begin_ = begin;
+        stamp_end_ = end;
+    }
     const QString& DateMaskForSQL() const { return date_mask_; }
     void SetDateMaskForSQL(const QString& mask) { date_mask_ = mask; }
     const QString& DateTimeMaskForSQL() const { return date_time_mask_; }
@@ -164,6 +171,8 @@ private:
     QString password_;
     QString transaction_start_;
     QString transaction_end_;
+    QString stamp_begin_;
+    QString stamp_end_;
     QString date_mask_ = QStringLiteral("dd/mm/yyyy");
     QString date_time_mask_ = QStringLiteral("dd/mm/yyyy hh:nn:ss");
     SqlLiteralHook custom_sql_syntax_ = ACS1CustomSQLSyntax;

@@ -6,6 +6,7 @@
 // its own. Nothing of a login is kept program-wide, so two sessions (two
 // tests) never see each other's values. The old names stay as accessors.
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,9 @@ public:
     TETInfoOb& SetRecordObject(const QString& name, std::unique_ptr<TETInfoOb> record);
 
     // ---- Caches of the session
+    // The server's date as last read (invalid before the first read).
+    const QDateTime& CachedServerDate() const { return server_date_; }
+    void SetCachedServerDate(const QDateTime& date) { server_date_ = date; }
     TAMemCol& MemCol() { return mem_col_; }
     LookupLists& Lists() { return lists_; }
     const LookupLists& Lists() const { return lists_; }
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<TETInfoOb> user_record_;
     std::map<QString, std::unique_ptr<TETInfoOb>> records_;
     std::array<QString, 5> server_texts_;
+    QDateTime server_date_;
     TAMemCol mem_col_;
     LookupLists lists_;
 };

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "data/client_socket.h"
+#include "data/session.h"
 #include "data/statements.h"
 #include "util/dates.h"
 #include "util/startup.h"
@@ -11,21 +12,6 @@
 namespace velmora {
 
 namespace {
-
-struct TransTexts {
-    QString begin;
-    QString end;
-};
-
-TransTexts& Texts() {
-    static TransTexts texts;
-    return texts;
-}
-
-QDateTime& ServerDateCache() {
-    static QDateTime cache;
-    return cache;
-}
 
 QString LikePattern(const QString& filter) {
     QString text = TrimStr(filter);
@@ -53,18 +39,16 @@ QString SqlDate(double serial) {
     return SqlDate(SerialToDateTime(serial).date());
 }
 
-QDateTime ServerDate(bool force) {
-    QDateTime& cache = ServerDateCache();
-    if (!cache.isValid() || force) cache = SelectDate(QStringLiteral("select SYSDATE from DUAL"));
-    return cache;
+QDateTime ServerDate(Session& session, bool force) {
+    if (!session.CachedServerDate().isValid() || force)
+        session.SetCachedServerDate(SelectDate(QStringLiteral("select SYSDATE from DUAL")));
+    return session.CachedServerDate();
 }
 
-QDate ServerDay(bool force) {
-    const QDateTime dt = ServerDate(force);
+QDate ServerDay(Session& session, bool force) {
+    const QDateTime dt = ServerDate(session, force);
     return dt.isValid() ? dt.date() : QDate();
 }
-
-void ClearServerDateCache() { ServerDateCache() = QDateTime(); }
 
 QString AndCond(const QString& cond, const QString& more) {
     if (cond.isEmpty()) return more;
@@ -167,33 +151,27 @@ void Set_BeginTans_EndTrans(ClientSocket* socket) {
         address = socket->LocalAddress();
     }
     if (address.isEmpty()) address = ClientSocket::LocalHostName();
-    TransTexts& texts = Texts();
-    texts.begin = QStringLiteral("BEGIN P1.USRID:=") + SQLQuote(user) + QLatin1Char(';') + QStringLiteral("P1.USRIP:=") +
-                  SQLQuote(address) + QLatin1Char(';');
-    texts.end = QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;");
+    const QString begin = QStringLiteral("BEGIN P1.USRID:=") + SQLQuote(user) + QLatin1Char(';') +
+                          QStringLiteral("P1.USRIP:=") + SQLQuote(address) + QLatin1Char(';');
+    const QString end = QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;");
     if (socket != nullptr) {
-        socket->SetSQLTransactionStart(texts.begin);
-        socket->SetSQLTransactionEnd(QStringLiteral(" ; ") + texts.end);
+        socket->SetStampTexts(begin, end);
+        socket->SetSQLTransactionStart(begin);
+        socket->SetSQLTransactionEnd(QStringLiteral(" ; ") + end);
     }
     Trace(QStringLiteral("Out Set_BeginTans_EndTrans "));
 }
 
-QString BeginTransText() { return Texts().begin; }
-QString EndTransText() { return Texts().end; }
-
-void SetTransTextsForTesting(const QString& begin, const QString& end) {
-    Texts().begin = begin;
-    Texts().end = end;
-}
-
-QString StampedText(const QString& statement, int semicolon) {
+QString StampedText(const QString& begin, const QString& end, const QString& statement, int semicolon) {
     if (statement.isEmpty()) return QString();
-    return BeginTransText() + QStringLiteral("   ") + statement + (semicolon == 1 ? QStringLiteral(";") : QString()) +
-           QStringLiteral("  ") + EndTransText();
+    return begin + QStringLiteral("   ") + statement + (semicolon == 1 ? QStringLiteral(";") : QString()) +
+           QStringLiteral("  ") + end;
 }
 
 void ExecStamped(const QString& statement, int semicolon) {
-    const QString text = StampedText(statement, semicolon);
+    const ClientSocket* socket = CurrentSocket();
+    const QString text = socket != nullptr ? StampedText(socket->StampBegin(), socket->StampEnd(), statement, semicolon)
+                                           : StampedText(QString(), QString(), statement, semicolon);
     if (text.isEmpty()) return;
     ExecSQLText(text);
 }

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class Session;
+
 class ClientSocket;
 
 // Markers of the period edits, in the first date: no date / any date.
@@ -22,10 +24,9 @@ QString SqlDate(const QDate& date);
 QString SqlDate(const QDateTime& date);
 QString SqlDate(double serial);  // a day count; 0 is no date
 
-// "select SYSDATE from DUAL", read once and kept until forced.
-QDateTime ServerDate(bool force = false);
-QDate ServerDay(bool force = false);
-void ClearServerDateCache();
+// "select SYSDATE from DUAL", read once per session and kept until forced.
+QDateTime ServerDate(Session& session, bool force = false);
+QDate ServerDay(Session& session, bool force = false);
 
 // cond + " AND " + more, or the one that is not empty.
 QString AndCond(const QString& cond, const QString& more);
@@ -50,18 +51,17 @@ QString DateRangeCond(const QString& column, const DatePeriod& period);
 
 // Builds the begin and end texts of the user-stamped block from the socket's
 // user name and local address (the local host name when there is none) and
-// gives them to the socket. Without a socket the current one is used.
+// gives them to the socket (StampBegin, StampEnd, and its transaction
+// texts). Without a socket the current one is used; without either nothing
+// is set.
 void Set_BeginTans_EndTrans(ClientSocket* socket = nullptr);
-QString BeginTransText();
-QString EndTransText();
-// For tests and tools that have no socket.
-void SetTransTextsForTesting(const QString& begin, const QString& end);
 
 // The text ExecStamped sends: begin text + three blanks + statement
 // (+ ";" when semicolon is 1) + two blanks + end text; empty for an empty
 // statement.
-QString StampedText(const QString& statement, int semicolon);
-// Runs the statement in the user-stamped block (whose COMMIT ends it).
+QString StampedText(const QString& begin, const QString& end, const QString& statement, int semicolon);
+// Runs the statement in the current socket's user-stamped block (whose
+// COMMIT ends it).
 void ExecStamped(const QString& statement, int semicolon);
 
 }  // namespace velmora

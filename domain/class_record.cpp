@@ -39,12 +39,12 @@ ClassGradeFacts TCLASSOb::Facts() const {
     return facts;
 }
 
-bool TCLASSOb::KindChangeAllowed(int kind) const {
+bool TCLASSOb::KindChangeAllowed(Session& session, int kind) const {
     if (kind < 1 || kind > 3) return false;
-    return Answer(KindChangeAnswer(Facts(), kind, ServerDay()));
+    return Answer(KindChangeAnswer(Facts(), kind, ServerDay(session)));
 }
 
-bool ClassGradeChangeAllowed(const QString& classCode, const QString& staff, int kind) {
+bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const QString& staff, int kind) {
     Q_UNUSED(staff);
     TCLASSOb record;
     try {
@@ -57,7 +57,7 @@ bool ClassGradeChangeAllowed(const QString& classCode, const QString& staff, int
     if (facts.isActive != QLatin1String("1") || facts.state != QLatin1String("1")) {
         return Answer(ClassGradeChangeAnswer(facts, kind, QDate()));
     }
-    return record.KindChangeAllowed(kind);
+    return record.KindChangeAllowed(session, kind);
 }
 
 QString FailedClassCaption() { return QStringLiteral("????????????"); }

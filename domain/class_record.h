@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "data/info_object.h"
+#include "data/session.h"
 #include "domain/grade_deadlines.h"
 
 namespace velmora {
@@ -20,7 +21,7 @@ public:
     // Whether grades of the kind (1..3) may still change, judged on the
     // loaded row against the server's date of the run; shows the reason
     // when not (nothing for a kind outside 1..3).
-    bool KindChangeAllowed(int kind) const;
+    bool KindChangeAllowed(Session& session, int kind) const;
 
 protected:
     void AfterLoad() override;
@@ -29,7 +30,7 @@ protected:
 // Reads the class row anew and checks active flag, state and kind; shows
 // at most one message. The staff code is not part of the check (the
 // database checks who may grade).
-bool ClassGradeChangeAllowed(const QString& classCode, const QString& staff, int kind);
+bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const QString& staff, int kind);
 
 // code + " # " + NAME + " # " + the period's description; twelve question
 // marks when the statement fails.

@@ -13,6 +13,7 @@
 #include "data/info_object.h"
 #include "data/lookup_tables.h"
 #include "data/query_dataset.h"
+#include "data/session.h"
 #include "data/sql_helpers.h"
 #include "data/statements.h"
 #include "data_test_support.h"
@@ -81,7 +82,7 @@ TEST_F(DataServerTest, LoginSendsTheApplicationAndVersion) {
     ASSERT_TRUE(LogIn("teacher"));
     EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("login:1")}));
     EXPECT_FALSE(socket->LocalAddress().isEmpty());
-    EXPECT_TRUE(BeginTransText().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
+    EXPECT_TRUE(socket->StampBegin().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
 }
 
 TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
@@ -114,7 +115,8 @@ TEST_F(DataServerTest, SingleValueQueries) {
     EXPECT_EQ(SelectStr(QStringLiteral("select 'Καλημέρα' from DUAL")), QStringLiteral("Καλημέρα"));
     const QDateTime now = SelectDate(QStringLiteral("select SYSDATE from DUAL"));
     ASSERT_TRUE(now.isValid());  // the server's local time
-    EXPECT_EQ(ServerDay(true), now.date());
+    Session session;
+    EXPECT_EQ(ServerDay(session, true), now.date());
 
     QStringList lines;
     EXPECT_EQ(SelectList(QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines), 1);

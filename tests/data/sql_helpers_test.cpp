@@ -121,10 +121,11 @@ TEST(AndCond, JoinsOnlyNonEmptyParts) {
 }
 
 TEST(StampedBlock, LaysOutBeginStatementAndEnd) {
-    SetTransTextsForTesting(QStringLiteral("BEGIN X;"), QStringLiteral(" END;"));
-    EXPECT_EQ(StampedText(QStringLiteral("DELETE FROM T"), 1), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
-    EXPECT_EQ(StampedText(QStringLiteral("DELETE FROM T;"), 0), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
-    EXPECT_EQ(StampedText(QString(), 1), QString());
+    const QString begin = QStringLiteral("BEGIN X;");
+    const QString end = QStringLiteral(" END;");
+    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T"), 1), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
+    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T;"), 0), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
+    EXPECT_EQ(StampedText(begin, end, QString(), 1), QString());
 }
 
 TEST(StampedBlock, SetsTheUserAndAddressAndGivesThemToTheSocket) {
@@ -136,11 +137,11 @@ TEST(StampedBlock, SetsTheUserAndAddressAndGivesThemToTheSocket) {
     const QString expectedBegin = QStringLiteral("BEGIN P1.USRID:='O''BRIEN';P1.USRIP:='") +
                                   ClientSocket::LocalHostName().replace(QLatin1Char('\''), QStringLiteral("''")) +
                                   QStringLiteral("';");
-    EXPECT_EQ(BeginTransText(), expectedBegin);
-    EXPECT_EQ(EndTransText(), QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
+    EXPECT_EQ(socket.StampBegin(), expectedBegin);
+    EXPECT_EQ(socket.StampEnd(), QStringLiteral(" P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
     EXPECT_EQ(socket.SQLTransactionStart(), expectedBegin);
     EXPECT_EQ(socket.SQLTransactionEnd(), QStringLiteral(" ;  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
-    EXPECT_EQ(StampedText(QStringLiteral("UPDATE T SET A=1"), 1),
+    EXPECT_EQ(StampedText(socket.StampBegin(), socket.StampEnd(), QStringLiteral("UPDATE T SET A=1"), 1),
               expectedBegin + QStringLiteral("   UPDATE T SET A=1;   P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;"));
 }
 

@@ -13,7 +13,6 @@
 
 #include "cluster_info.h"
 #include "data/client_socket.h"
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 #include "data/data_hooks.h"
 #include "data/lookup_tables.h"
@@ -69,7 +68,6 @@ protected:
         StartServer();
         SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
         SetShowMessHook([this](const QString& text) { messages.append(text); });
-        ClearServerDateCache();
         Init_DMALL(session);
         opener = [this](const QString& student, const QString& registration) {
             opened.append(student + QLatin1Char('/') + registration);
@@ -79,7 +77,9 @@ protected:
     void TearDown() override {
         SetCurrentSocket(nullptr);
         socket.reset();
-        test::ResetClientStateForTesting();
+        SetShowSQLTextHook(nullptr);
+        SetShowMessHook(nullptr);
+        DebugLevel = 0;  // some cases show every statement
         ServerTest::TearDown();
     }
 
@@ -215,7 +215,7 @@ protected:
         AdminDo(QStringLiteral("update dt.class set isactive = '1', state = 1, dt0 = null, dt1 = null, dt2 = null, dt3 = null, "
                                "dtdeg1 = current_date, dtdeg2 = current_date + 10, dtdeg3 = null where id = '%1'")
                     .arg(classId));
-        today = ServerDay(true);
+        today = ServerDay(session, true);
         ASSERT_TRUE(today.isValid());
     }
 
@@ -226,7 +226,7 @@ protected:
     // The answer and the messages of one check.
     std::pair<bool, QStringList> Check(int kind) {
         messages.clear();
-        const bool allowed = ClassGradeChangeAllowed(classId, me, kind);
+        const bool allowed = ClassGradeChangeAllowed(session, classId, me, kind);
         return {allowed, messages};
     }
 
@@ -260,12 +260,12 @@ TEST_F(GradeChangeServerTest, DeliveriesStateAndActiveFlagRefuseWithTheirMessage
 
 TEST_F(GradeChangeServerTest, AnUnknownOrUnreadableClassReadsAsInactive) {
     messages.clear();
-    EXPECT_FALSE(ClassGradeChangeAllowed(QStringLiteral("DE9990000"), me, 1));
+    EXPECT_FALSE(ClassGradeChangeAllowed(session, QStringLiteral("DE9990000"), me, 1));
     EXPECT_EQ(messages, QStringList{InactiveClassText()});
     AdminDo(QStringLiteral("REVOKE SELECT ON dt.class FROM velmora_staff"));
     AdminDo(QStringLiteral("REVOKE SELECT ON dt.class FROM PUBLIC"));
     messages.clear();
-    EXPECT_FALSE(ClassGradeChangeAllowed(classId, me, 1));
+    EXPECT_FALSE(ClassGradeChangeAllowed(session, classId, me, 1));
     EXPECT_EQ(messages, QStringList{InactiveClassText()});
     EXPECT_FALSE(sqlWindow.isEmpty());
 }
@@ -279,8 +279,8 @@ TEST_F(GradeChangeServerTest, TheRecordKeepsTheDateFromWhichEachKindCloses) {
     EXPECT_EQ(record.GetValue(QStringLiteral("_ALLOWDT2")), DateStr(today.addDays(10)));
     EXPECT_EQ(record.GetValue(QStringLiteral("_ALLOWDT3")), DateStr(today.addDays(-2)));
     messages.clear();
-    EXPECT_TRUE(record.KindChangeAllowed(1));
-    EXPECT_FALSE(record.KindChangeAllowed(3));
+    EXPECT_TRUE(record.KindChangeAllowed(session, 1));
+    EXPECT_FALSE(record.KindChangeAllowed(session, 3));
     EXPECT_EQ(messages, QStringList{KindDeliveredText(DateStr(today.addDays(-2)))});
 }
 
@@ -374,7 +374,7 @@ TEST_F(DomainServerTest, OpenDeclarationRefusesTeachersInactiveStudentsAndClosed
 TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) {
     AdminDo(QStringLiteral("update dt.dept set hmerdhl = current_date + 5, hmerdhl2 = current_date + 20 where id = 'DE'"));
     const QString state = LogInStudent(Demo("student"));
-    const QDate today = ServerDay(true);
+    const QDate today = ServerDay(session, true);
     EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα ") +
                                     DateStr(today.addDays(5)) + QLatin1Char('-') + DateStr(today.addDays(20)) +
@@ -388,6 +388,14 @@ TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) 
     ASSERT_TRUE(params.open(QIODevice::WriteOnly));
     params.write(QStringLiteral("%1=%2\n").arg(QString::fromLatin1(kDeclarationTestLoginParam), me.toLower()).toUtf8());
     params.close();
+    // The start directory and its parameters are put back when the case ends.
+    struct StartDirBack {
+        QString dir = StartDir();
+        ~StartDirBack() {
+            SetStartDir(dir);
+            LoadTheNamedParameters();
+        }
+    } back;
     SetStartDir(dir.path());
     LoadTheNamedParameters();
     messages.clear();
@@ -410,7 +418,7 @@ TEST_F(DomainServerTest, NewRegistrationNumbersTheFirstRegistrationOne) {
     LogInStudent(DemoLoginOf("DE00001"));
     const QString period = CurrentPeriodOf(QStringLiteral("DE"));
     ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1'").arg(me)), QStringLiteral("0"));
-    const QDate day = ServerDay(true).addDays(-1);
+    const QDate day = ServerDay(session, true).addDays(-1);
     EXPECT_TRUE(NewRegistration(me, period, day));
     EXPECT_EQ(Admin(QStringLiteral("select deptid || '|' || perid || '|' || finalized || '|' || sem || '|' || to_char(dt, 'DD/MM/YYYY') "
                                    "from dt.studreg where stid = '%1'")

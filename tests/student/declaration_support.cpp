@@ -1,5 +1,4 @@
 #include "declaration_support.h"
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QApplication>
@@ -37,14 +36,14 @@ void DeclarationServerTest::SetUp() {
     StartServer();
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { messages.append(QStringLiteral("SQL: ") + text); });
-    ClearServerDateCache();
     Init_DMALL(session);
 }
 
 void DeclarationServerTest::TearDown() {
     SetCurrentSocket(nullptr);
     socket.reset();
-    ResetClientStateForTesting();
+    SetShowMessHook(nullptr);
+    SetShowSQLTextHook(nullptr);
     ServerTest::TearDown();
 }
 

@@ -3,7 +3,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include "tests/domain/client_state.h"
 #include "tests/data/test_login.h"
 
 #include <QHeaderView>
@@ -38,7 +37,6 @@ void StudentViewsTest::SetUp() {
     SetShowMessHook([this](const QString& text) { messages.append(text); });
     SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
     SetGridPrintHook([this](const GridPrintRequest& request) { printed.append(request); });
-    ClearServerDateCache();
     session_ = MakeSession();
     Init_DMALL(session());
 }
@@ -48,7 +46,8 @@ void StudentViewsTest::TearDown() {
     socket.reset();
     session_.reset();
     SetGridPrintHook(nullptr);
-    test::ResetClientStateForTesting();
+    SetShowMessHook(nullptr);
+    SetShowSQLTextHook(nullptr);
     ServerTest::TearDown();
 }
 
