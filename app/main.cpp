@@ -4,6 +4,7 @@
 // first window.
 #include "app/window_libraries.h"
 #include "dialogs/data_windows.h"
+#include "dialogs/image_holder.h"
 #include "shell/connection.h"
 #include "shell/entry_points.h"
 #include "shell/first_window.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     velmora::ClientSession session;
     velmora::TFirstF first(session);
     velmora::CreateDMALLF(session);
+    velmora::CreateImgF();
     velmora::RegisterWindowLibraries(session);
     first.show();
     return app.exec();

@@ -11,11 +11,20 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace velmora {
 
 int GridColumnChars(int pixels) { return std::max(0, (pixels - 7) / 6); }
+
+int GridColumnPixels(const QFontMetrics& metrics, int chars, const QString& title) {
+    if (chars <= 0) return 0;
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    // The cell's text margins and its focus frame take about a character.
+    const int margin = digit + 8;
+    return std::max(chars * digit, metrics.horizontalAdvance(title)) + margin;
+}
 
 // ---- common part
 
@@ -27,6 +36,8 @@ DataGridBase::DataGridBase(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(model_, &DatasetModel::datasetRowChanged, this, &DataGridBase::FollowDatasetRow);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        // A reset gives every section the default size again.
+        FitColumnsToFields();
         if (Dataset* ds = GetDataset()) FollowDatasetRow(ds->RecNo());
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -50,6 +61,34 @@ void DataGridBase::FollowDatasetRow(int row) {
     const int column = std::max(0, currentIndex().column());
     if (column < model_->columnCount()) setCurrentIndex(model_->index(row, column));
     syncing_ = false;
+}
+
+int DataGridBase::FieldColumnPixels(int field) const {
+    const Dataset* ds = GetDataset();
+    if (!ds || field < 0 || field >= ds->FieldCount()) return 0;
+    const FieldDef& def = ds->Field(field);
+    int chars = def.displayWidth > 0 ? def.displayWidth : def.size;
+    // A date without a width takes what its text needs: "dd/mm/yyyy", with
+    // " hh:mm:ss" unless its format shows the day only.
+    if (chars <= 0 && def.type == FieldType::kDateTime)
+        chars = !def.displayFormat.isEmpty() && !def.displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive) ? 10 : 19;
+    const QString title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
+    return GridColumnPixels(fontMetrics(), chars, title);
+}
+
+int DataGridBase::WidthForAllColumns() const {
+    int columns = 0;
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (!isColumnHidden(column)) columns += columnWidth(column);
+    const int rowHeader = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
+    return columns + rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
+void DataGridBase::FitColumnsToFields() {
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const int pixels = FieldColumnPixels(model_->ColumnField(column));
+        if (pixels > 0) setColumnWidth(column, pixels);
+    }
 }
 
 void DataGridBase::SelectFieldColumn(const QString& fieldName) {
@@ -120,6 +159,11 @@ void DataGridBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGridBase::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitColumnsToFields();
 }
 
 void DataGridBase::mouseDoubleClickEvent(QMouseEvent* event) {

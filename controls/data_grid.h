@@ -7,6 +7,7 @@
 #include "controls/dataset_model.h"
 #include "controls/print_hooks.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 #include <QTableView>
 
@@ -33,6 +34,17 @@ public:
     // Makes the column of the field the current column (current row kept).
     void SelectFieldColumn(const QString& fieldName);
 
+    // Sets every column's width from its field's width in characters (the
+    // display width, else the text size), measured in the grid's font. Run
+    // again whenever the columns are rebuilt.
+    void FitColumnsToFields();
+    // The pixels a column of the field takes; 0 when the field gives no
+    // width (the grid's default stays).
+    int FieldColumnPixels(int field) const;
+    // The width that shows every column without scrolling sideways: the
+    // columns, the row header, the frame and a vertical scroll bar.
+    int WidthForAllColumns() const;
+
     // The report columns, one per grid column in column order.
     QList<ReportColumn> ReportColumns() const;
     // Characters printed for a column of that many pixels.
@@ -46,6 +58,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool HasRowsToPrint() const;
     void FollowDatasetRow(int row);
 
@@ -88,5 +101,10 @@ public:
 
 // (pixels - 7) / 6, never below 0.
 int GridColumnChars(int pixels);
+
+// Pixels for a column of that many characters in the font: a digit's width
+// per character plus one for the cell's margins, and never narrower than
+// its title.
+int GridColumnPixels(const QFontMetrics& metrics, int chars, const QString& title);
 
 }  // namespace velmora

@@ -70,7 +70,9 @@ QString DatasetModel::ValueText(const QVariant& value, int fieldType, const QStr
     switch (static_cast<FieldType>(fieldType)) {
     case FieldType::kDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? DateStr(dt.date()) : DateTimeStr(dt);
+        // A display format without hours ("dd/mm/yyyy") shows the day only.
+        const bool dateOnly = !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive);
+        return dt.time() == QTime(0, 0) || dateOnly ? DateStr(dt.date()) : DateTimeStr(dt);
     }
     case FieldType::kInteger:
     case FieldType::kReal:

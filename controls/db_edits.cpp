@@ -156,7 +156,9 @@ void TDBDTEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && mods == Qt::NoModifier && isModified()) {
+    // Esc puts the field's value back whether or not anything was typed
+    // (the dataset may have changed under the text).
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
         ShowField();
         selectAll();
         event->accept();

@@ -80,6 +80,14 @@ void ClientSocket::Activate() {
             throw DbError(last_error_);
         }
     }
+    // Once a lost connection has cleared the login's credentials, a new
+    // login could only be refused: the statement that asked fails here with
+    // one plain message instead of a refused login and a second lost
+    // connection.
+    if (user_name_.trimmed().isEmpty()) {
+        last_error_ = NotConnectedText();
+        throw DbError(last_error_);
+    }
     decoder_ = std::make_unique<wire::FrameDecoder>(wire::kDefaultMaxFramePayload, active_cipher_);
     last_error_.clear();
     logged_in_ = false;

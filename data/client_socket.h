@@ -103,7 +103,8 @@ public:
     int StatementTimeoutMs() const { return statement_timeout_ms_; }
 
     // Raises customConnect, then starts connecting and logs in once
-    // connected; returns at once. Does nothing while already active.
+    // connected; returns at once. Does nothing while already active. Throws
+    // DbError when customConnect left no user name (nothing to log in as).
     void Activate();
     // Orderly close; pending requests fail. Raises disconnected when a
     // connection existed.

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringConverter>
+#include <QTextDocument>
+#include <QFontMetrics>
 #include <QTextStream>
 #include <QToolButton>
 #include <QUrl>
@@ -100,6 +102,18 @@ TzzErrorF::TzzErrorF(QWidget* parent) : QDialog(parent) {
 
 int TzzErrorF::HeightForLines(int lines) { return std::clamp(lines * 16 + 60, 120, 400); }
 
+int TzzErrorF::WidthForLines(const QStringList& lines) const {
+    const QFontMetrics metrics = m1_->fontMetrics();
+    int longest = 0;
+    for (const QString& line : lines) longest = std::max(longest, metrics.horizontalAdvance(line));
+    // The memo's frame, its document margins and the cursor's room.
+    const int chrome = 2 * m1_->frameWidth() + 2 * static_cast<int>(m1_->document()->documentMargin()) + 8;
+    int width = std::max(kClientWidth, longest + chrome);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, std::max(kClientWidth, screen->availableGeometry().width()));
+    return width;
+}
+
 void TzzErrorF::Prepare(const QString& text, MessageKind kind) {
     kind_ = kind;
     const QStringList lines = MessageLines(text);
@@ -125,12 +139,16 @@ void TzzErrorF::Prepare(const QString& text, MessageKind kind) {
     // Without scroll bars long lines wrap so that nothing is cut off.
     m1_->setLineWrapMode(scroll ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 
-    setFixedSize(kClientWidth, HeightForLines(lineCount_));
+    clientWidth_ = WidthForLines(lines);
+    okBtn_->move(clientWidth_ - 2 * okBtn_->width() - 16, okBtn_->y());
+    cancelBtn_->move(clientWidth_ - cancelBtn_->width() - 8, cancelBtn_->y());
+    if (kind == MessageKind::Message) CentreOkButton();
+    setFixedSize(clientWidth_, HeightForLines(lineCount_));
     setWindowTitle(caption + QStringLiteral(" Lines=") + QString::number(lineCount_));
 }
 
 void TzzErrorF::CentreOkButton() {
-    okBtn_->move(kClientWidth / 2 - okBtn_->width() / 2, okBtn_->y());
+    okBtn_->move(clientWidth_ / 2 - okBtn_->width() / 2, okBtn_->y());
 }
 
 void TzzErrorF::showEvent(QShowEvent* event) {

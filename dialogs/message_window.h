@@ -35,7 +35,11 @@ public:
     static int HeightForLines(int lines);
     // Scroll bars are shown from this many lines on.
     static constexpr int kScrollBarLines = 21;
+    // The width of the window, unless a line of the text needs more (up to
+    // the screen's width), so that a ruler line of "=" does not wrap.
     static constexpr int kClientWidth = 582;
+    // The width the text's longest line needs in the memo's font.
+    int WidthForLines(const QStringList& lines) const;
     static constexpr int kPanelHeight = 32;
 
 protected:
@@ -52,6 +56,7 @@ private:
     QPushButton* cancelBtn_ = nullptr;
     MessageKind kind_ = MessageKind::Message;
     int lineCount_ = 0;
+    int clientWidth_ = kClientWidth;
 };
 
 // The lines of a message as the memo holds them: split at line feeds; a

@@ -254,7 +254,6 @@ void MyACSLoginAttempt(ClientSession& session, bool verified) {
 
 void MyACSCodedMessage(ClientSession& session, int id, const QString& text) {
     auto& x = session.exchange();
-    x.last13003.clear();
     DebugLog(QStringLiteral("In MyACSCodedMessage ") + QString::number(id));
     if (id == 13001) {
         const ClientSocket* socket = session.Socket();
@@ -355,9 +354,12 @@ QString RequestServerCode(ClientSession& session, const QString& a, const QStrin
     auto& x = session.exchange();
     ClientSocket* socket = session.Socket();
     if (socket == nullptr) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    // The answer of an earlier request must not become this document's code.
+    x.last13003.clear();
     x.codedArrived = false;
+    x.lastCodedId = 0;
     socket->SendCodedMessage(3003, a + QLatin1Char('|') + b + QLatin1Char('|') + c + QLatin1Char('|') + d);
-    for (int pass = 0; pass < kServerCodePasses && !x.codedArrived; ++pass) Delay(kPass);
+    for (int pass = 0; pass < kServerCodePasses && x.lastCodedId != 13003; ++pass) Delay(kPass);
     const QString answer = x.last13003;
     Commit();
     return answer;

@@ -324,6 +324,7 @@ void TMainF::DoLogin() {
             break;
         default: break;
     }
+    FitHeightToPanels();
     if (MayPostWebAnnouncements(session_.LoginUser())) AddPopupItem(QStringLiteral("Ανακοίνωση για Web Server"), 2);
     if (!session_.RemoteDirName().isEmpty()) AddPopupItem(QStringLiteral("Τα απομακρυσμένα αρχεία μου"), 3);
     ClientSocket* socket = session_.DM1X() != nullptr ? session_.DM1X()->ACS1() : nullptr;
@@ -331,6 +332,14 @@ void TMainF::DoLogin() {
     setWindowTitle(titlePrefix_ + QLatin1Char(' ') + verLabel_->text());
     if (socket != nullptr) Set_BeginTans_EndTrans(socket);
     LoadServerTexts(session_);
+}
+
+void TMainF::FitHeightToPanels() {
+    // The panels have fixed heights; the window is exactly as tall as the
+    // visible ones, with no blank strip under the role's buttons. (The old
+    // window added 30 pixels for its caption, which Qt does not count.)
+    layout()->activate();
+    resize(width(), layout()->sizeHint().height());
 }
 
 void TMainF::done(int result) {

@@ -80,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitHeightToPanels();
     void FormShow();
     void DoLogin();
     void FormClose();

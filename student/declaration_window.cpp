@@ -16,12 +16,14 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/data_grid.h"
 #include "controls/string_grid.h"
+#include "data/client_socket.h"
 #include "data/db_error.h"
 #include "data/field_access.h"
 #include "data/query_dataset.h"
@@ -178,13 +180,17 @@ void TxDHLODH2F::BuildControls() {
     DBG1_->Model()->cellStyleHook = [this](int row, int field, int role) { return CellStyle(row, field, role); };
     connect(DBG1_, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { GridClicked(index.row(), index.column()); });
-    // Only the two tick boxes take the cursor.
+    // Only the two tick boxes take the cursor. The cell is moved on the row
+    // just made current (a click), not on the dataset's row, which follows
+    // it only after this signal.
     connect(DBG1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         const int field = DBG1_->Model()->ColumnField(current.column());
         Dataset* shown = DBG1_->GetDataset();
         if (field < 0 || shown != Q12_) return;
         const QString name = shown->Field(field).name;
-        if (name != kDhl && name != kTeliko) DBG1_->SelectFieldColumn(kDhl);
+        if (name == kDhl || name == kTeliko) return;
+        const int dhl = DBG1_->Model()->FieldColumn(kDhl);
+        if (dhl >= 0) DBG1_->setCurrentIndex(DBG1_->Model()->index(current.row(), dhl));
     });
     top->addWidget(DBG1_, 1);
 
@@ -202,8 +208,10 @@ void TxDHLODH2F::BuildControls() {
     SG1_->setColumnWidth(0, titleWidth + 12);
     for (int c = 0; c < 3; ++c) {
         SG1_->SetCell(c + 1, 0, colTitles[c]);
-        SG1_->SetRightAlign(c + 1, true);
+        SG1_->SetNumeric(c + 1, true);
     }
+    // The totals are computed, never typed.
+    SG1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lower->addWidget(SG1_, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -275,14 +283,30 @@ void TxDHLODH2F::FormShow() {
         DeptOb(session_).LoadByKey(dept_, false);
         StudOb(session_).LoadByKey(student_, false);
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        resize(width(), screen->availableGeometry().height() - 52);
-        move(x(), 0);
-    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) resize(width(), screen->availableGeometry().height() - 52);
     ReadFinalisation();
     LoadList();
     ApplyFilter(CB1_->currentIndex());
+    FitWidthToGrid();
     ShowHelpText(2);
+}
+
+void TxDHLODH2F::FitWidthToGrid() {
+    // Wide enough for every column the list filter may show, up to the screen.
+    int columns = 0;
+    for (int f = 0; f < Q12_->FieldCount(); ++f) {
+        const QString name = Q12_->Field(f).name;
+        if (Q12_->Field(f).visible || name == kAitiol || name == QLatin1String("DEG"))
+            columns += DBG1_->FieldColumnPixels(f);
+    }
+    if (columns == 0) return;
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columns + DBG1_->verticalHeader()->sizeHint().width() + 2 * DBG1_->frameWidth() +
+                       DBG1_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    int width = std::max(this->width(), wanted);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, height());
 }
 
 QString TxDHLODH2F::FinalisationText() const { return edFIN_->text(); }
@@ -560,7 +584,8 @@ bool TxDHLODH2F::SaveDeclaration() {
         } catch (const DbError& e) {
             // The saved-state copy stays as it was, so the next save sends
             // the same changes again.
-            tellUser(e.message());
+            DebugLog(QStringLiteral("Declaration save refused: ") + e.message());
+            tellUser(RefusalText(e));
             return false;
         }
         // Only now does the saved state follow the working state.
@@ -581,6 +606,61 @@ bool TxDHLODH2F::SaveDeclaration() {
     }
     changed_ = false;
     return true;
+}
+
+QStringList TxDHLODH2F::ChangedKeys() const {
+    QStringList keys;
+    if (!Q11_->Active() || !Q01_->Active()) return keys;
+    for (int row = 0; row < Q11_->RecordCount(); ++row) {
+        const QString idx = CellStr(*Q11_, row, kIdx);
+        int saved = -1;
+        for (int r = 0; r < Q01_->RecordCount(); ++r)
+            if (CellStr(*Q01_, r, kIdx) == idx) saved = r;
+        if (saved < 0) continue;
+        const QString teliko = CellStr(*Q11_, row, kTeliko);
+        const QString dhl = CellStr(*Q11_, row, kDhl);
+        const QString state = teliko == QLatin1String("1") ? QStringLiteral("1")
+                              : dhl == QLatin1String("1") ? QStringLiteral("0")
+                                                          : QString();
+        if (state != CellStr(*Q01_, saved, QStringLiteral("HASTEL")) ||
+            CellStr(*Q11_, row, kMedId) != CellStr(*Q01_, saved, kMedId))
+            keys.append(idx);
+    }
+    return keys;
+}
+
+QString TxDHLODH2F::RefusedKey() const {
+    const QStringList changed = ChangedKeys();
+    const ClientSocket* socket = session_.Socket();
+    if (changed.isEmpty() || socket == nullptr || !socket->IsLoggedIn()) return QString();
+    // The block stops at the first statement refused. While the registration
+    // may change, only a newly declared class the student may no longer take
+    // is refused; ask the server which one that is now.
+    try {
+        if (SelectInt(QStringLiteral("select count(*) from STUDREG where ID=") + QString::number(registrationNumber_) +
+                      QStringLiteral(" and FINALIZED=1")) > 0)
+            return changed.first();
+        for (const QString& idx : changed) {
+            // An update or delete of a saved class is not refused row by row.
+            if (!Q01_->Locate(kIdx, idx) || !Text(*Q01_, QStringLiteral("HASTEL")).isEmpty()) continue;
+            const QString cls = WorkingValue(idx, QStringLiteral("ID_CLASSID"));
+            const int candhl = SelectInt(QStringLiteral("select F_STUD_CLASS_CANDHL(") + SQLQuote(student_) +
+                                         QStringLiteral(",c1.PRGID) from CLASS c1 where c1.ID=") + SQLQuote(cls));
+            if (candhl < 1) return idx;
+        }
+    } catch (const DbError&) {
+    }
+    return changed.first();
+}
+
+QString TxDHLODH2F::RefusalText(const DbError& error) const {
+    const QString idx = RefusedKey();
+    // Without a connection nothing was refused: the connection's own words.
+    const ClientSocket* socket = session_.Socket();
+    if (idx.isEmpty() || socket == nullptr || !socket->IsLoggedIn()) return error.message();
+    return QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + idx + QStringLiteral("] ") +
+           WorkingValue(idx, QStringLiteral("NAME")) +
+           QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.");
 }
 
 bool TxDHLODH2F::Finalize() {
@@ -644,14 +724,7 @@ void TxDHLODH2F::ChooseTextbook() {
     EditShownRow(idx, kMedId, chosen);
 }
 
-void TxDHLODH2F::ShowHelpText(int number) {
-    try {
-        tellUser(SelectStr(QStringLiteral("select FX_GetMess(") + QString::number(3000 + number) +
-                           QStringLiteral(") from DUAL")));
-    } catch (const DbError& e) {
-        tellUser(e.message());
-    }
-}
+void TxDHLODH2F::ShowHelpText(int number) { tellUser(session_.ServerText(number)); }
 
 void TxDHLODH2F::GridClicked(int row, int column) {
     const int field = DBG1_->Model()->ColumnField(column);
@@ -689,10 +762,24 @@ QVariant TxDHLODH2F::CellStyle(int row, int field, int role) const {
 
 void TxDHLODH2F::ShowDataset(Dataset* dataset) { DBG1_->SetDataset(dataset); }
 
+void TxDHLODH2F::showEvent(QShowEvent* event) {
+    TF102Form::showEvent(event);
+    // The base window centres itself; this one stands at the top of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(x(), screen->availableGeometry().top());
+}
+
 bool TxDHLODH2F::PreviewKey(QWidget* focused, QKeyEvent* event) {
     if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_B &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         ChooseTextbook();
+        return true;
+    }
+    // Space on a tick box of the grid toggles it, as a click does.
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_Space &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused != nullptr &&
+        (focused == DBG1_ || DBG1_->isAncestorOf(focused))) {
+        const QModelIndex current = DBG1_->currentIndex();
+        if (current.isValid()) GridClicked(current.row(), current.column());
         return true;
     }
     return TF102Form::PreviewKey(focused, event);

@@ -26,6 +26,7 @@ class QWidget;
 namespace velmora {
 
 class Dataset;
+class DbError;
 class Session;
 class TETASTA;
 class TETASTADS;
@@ -99,8 +100,15 @@ public:
 
     void done(int result) override;
 
+    // The course keys whose state or textbook differ from the saved state.
+    QStringList ChangedKeys() const;
+    // What the student is told when the server refuses a save: which class
+    // was refused, in Greek (the server's own text goes to the debug log).
+    QString RefusalText(const DbError& error) const;
+
 protected:
     bool PreviewKey(QWidget* focused, QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
@@ -113,6 +121,8 @@ private:
     void ShowTotals();
     void ShowHelpText(int number);
     void GridClicked(int row, int column);
+    QString RefusedKey() const;
+    void FitWidthToGrid();
     QVariant CellStyle(int row, int field, int role) const;
     void ShowDataset(Dataset* dataset);
 

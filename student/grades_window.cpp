@@ -1,7 +1,7 @@
 #include "student/grades_window.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +24,9 @@
 namespace velmora {
 
 namespace {
+
+// The day of a grade; its time of day would not fit the column of 10.
+const QString kDateOnly = QStringLiteral("dd/mm/yyyy");
 
 const QString kPrintHint = QStringLiteral("Εκτύπωση");
 
@@ -102,23 +105,33 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
     blackBox.setColor(QPalette::Text, Qt::white);
     edECTS_->setPalette(blackBox);
 
-    auto* boxes = new QFormLayout;
-    boxes->addRow(QStringLiteral("Κωδικός :"), edCode_);
-    boxes->addRow(QStringLiteral("Ονοματεπώνυμο :"), edName_);
-    boxes->addRow(QStringLiteral("Βαθ. Πτυχιακής :"), edThesis_);
-    boxes->addRow(QStringLiteral("Ημ/νία Ολοκλ.Πρακτ.:"), edPraktDate_);
-    boxes->addRow(QStringLiteral("ECTS :"), edECTS_);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(cbOnlyGraded_);
+    // Two compact rows above the grid, so the list starts high in the window.
+    auto* top = new QGridLayout;
+    auto label = [this](const QString& text, QLineEdit* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        return l;
+    };
+    top->addWidget(label(QStringLiteral("Κωδικός :"), edCode_), 0, 0);
+    top->addWidget(edCode_, 0, 1);
+    top->addWidget(label(QStringLiteral("Ονοματεπώνυμο :"), edName_), 0, 2);
+    top->addWidget(edName_, 0, 3, 1, 3);
+    top->addWidget(cbOnlyGraded_, 0, 6);
+    top->addWidget(label(QStringLiteral("Βαθ. Πτυχιακής :"), edThesis_), 1, 0);
+    top->addWidget(edThesis_, 1, 1);
+    top->addWidget(label(QStringLiteral("Ημ/νία Ολοκλ.Πρακτ.:"), edPraktDate_), 1, 2);
+    top->addWidget(edPraktDate_, 1, 3);
+    top->addWidget(label(QStringLiteral("ECTS :"), edECTS_), 1, 4);
+    top->addWidget(edECTS_, 1, 5);
+    auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAllGrades_);
     buttons->addWidget(btnPrint_);
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(boxes);
-    top->addLayout(buttons);
+    top->addLayout(buttons, 1, 6);
+    top->setColumnStretch(3, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(grid_);
+    layout->addWidget(grid_, 1);
     resize(900, 600);
 }
 
@@ -163,7 +176,7 @@ void TQV3DEGF::LoadGrades() {
                             {QStringLiteral("DEG1"), QStringLiteral("Θεωρία"), 6, format},
                             {QStringLiteral("DEG2"), QStringLiteral("Εργαστ"), 6, format},
                             {QStringLiteral("DEG"), QStringLiteral("Τελικός"), 0, format},
-                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, {}},
+                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, kDateOnly},
                             {QStringLiteral("KATEY"), QStringLiteral("Κατευθ"), 7, {}},
                             {QStringLiteral("XARAKTHR"), QStringLiteral("ΕΜ"), 5, {}},
                             {QStringLiteral("PKAT1DSC"), QStringLiteral("ΚΑΤ"), 5, {}},
@@ -253,7 +266,7 @@ void TQV3DEG2F::LoadGrades() {
                             {QStringLiteral("DEG2"), QStringLiteral("Α'Εξετ"), 6, format},
                             {QStringLiteral("DEG3"), QStringLiteral("Β'Εξετ"), 6, format},
                             {QStringLiteral("DEG"), QStringLiteral("Τελικός"), 7, format},
-                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, {}}});
+                            {QStringLiteral("DT"), QStringLiteral("Ημ/νία"), 10, kDateOnly}});
 }
 
 QString TQV3DEG2F::PrintTitle() const {

@@ -1,7 +1,12 @@
 #include "student/student_windows.h"
 
 #include <QBrush>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "controls/data_grid.h"
 #include "data/dataset.h"
@@ -48,9 +53,19 @@ void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
         if (logical < 0) continue;
         const int visual = header->visualIndex(logical);
         if (visual != position) header->moveSection(visual, position);
-        if (column.width > 0) grid.setColumnWidth(logical, column.width * 7 + 12);
         ++position;
     }
+    if (QWidget* window = grid.window(); window != nullptr && window != &grid) WidenToShowAllColumns(*window, grid);
+}
+
+void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid) {
+    // The grids of these windows span them, inside the layout's margins.
+    int around = 0;
+    if (const QLayout* layout = window.layout()) around = layout->contentsMargins().left() + layout->contentsMargins().right();
+    int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    window.resize(wanted, window.height());
 }
 
 bool IsOwnLoadedStudent(const Session& session, const QString& studentCode) {

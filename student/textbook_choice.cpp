@@ -87,12 +87,16 @@ void TxPickMedF::showEvent(QShowEvent* event) {
 }
 
 bool TxPickMedF::PreviewKey(QWidget* focused, QKeyEvent* event) {
+    // The base window's keys first; an Enter it leaves alone (the grid's)
+    // makes the choice.
+    if (TF102Form::PreviewKey(focused, event)) return true;
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         Choose();
         return true;
     }
-    return TF102Form::PreviewKey(focused, event);
+    return false;
 }
 
 QString ChooseTextbookFor(const QString& classCode, const QString& currentCode) {

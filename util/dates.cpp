@@ -481,10 +481,17 @@ QString FormatNum(const QString& fmt, double x)
             i = end;
         } else if (c == u'0' || c == u'#') {
             seenPlaceholder = true;
-            if (afterPoint)
-                (c == u'0' ? decZeros : decHashes) += 1;
-            else if (c == u'0')
+            // A '0' makes every placeholder between it and the point a
+            // digit that is always written: "#.#0" keeps two decimals.
+            if (afterPoint) {
+                ++decHashes;
+                if (c == u'0') {
+                    decZeros += decHashes;
+                    decHashes = 0;
+                }
+            } else if (c == u'0' || intZeros > 0) {
                 ++intZeros;
+            }
             suffix.clear();
             continue;
         } else if (c == u',' && !afterPoint) {

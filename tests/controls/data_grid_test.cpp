@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -93,6 +94,69 @@ TEST_F(DataGrid, ShowsTheVisibleFieldsWithTheirLabels) {
     EXPECT_EQ(model->data(model->index(1, 3)).toString(), QStringLiteral("05/03/2003"));
     EXPECT_EQ(model->data(model->index(2, 2)).toString(), QString());
     EXPECT_EQ(model->FieldColumn(QStringLiteral("id")), -1);
+}
+
+// The room a cell leaves its text: the column less the style's text margins.
+int TextRoom(const QTableView& view, int column) {
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return view.columnWidth(column) - 2 * margin;
+}
+
+// Columns take the width their fields give in characters, in the grid's own
+// font: a course title of 30 characters shows whole in a column of 30, a
+// code in a column of 6, and a title wider than its column still shows.
+TEST(DataGridWidths, ColumnsFitTheirCharacterCountsInTheGridsFont) {
+    const QString title = QStringLiteral("Παιδιατρική Νοσηλευτική Ι Εργ.");
+    ASSERT_EQ(title.size(), 30);
+    TETASTADS ds;
+    FieldDef code(QStringLiteral("IDX"), FieldType::kText, 12);
+    code.displayWidth = 6;
+    code.displayLabel = QStringLiteral("Κωδικός");
+    FieldDef name(QStringLiteral("NAME"), FieldType::kText, 50);
+    name.displayWidth = 30;
+    name.displayLabel = QStringLiteral("Περιγραφή");
+    FieldDef tick(QStringLiteral("C_DHL"), FieldType::kText, 1);
+    tick.displayLabel = QStringLiteral("Δηλ");
+    FieldDef sized(QStringLiteral("ISBN"), FieldType::kText, 12);  // no display width: its size
+    FieldDef stamp(QStringLiteral("DT"), FieldType::kDateTime);     // no width at all: a date and time
+    for (const FieldDef& f : {code, name, tick, sized, stamp}) ds.AddField(f);
+    ds.AppendRowValues({QStringLiteral("DE1001"), title, QStringLiteral("1"), QStringLiteral("960-1001-11X"),
+                        QDateTime(QDate(2026, 12, 13), QTime(23, 58, 59))});
+    ds.Open();
+    TETwwDBGrid grid;
+    grid.resize(1200, 200);
+    grid.SetDataset(&ds);
+    testing::ShowActive(&grid);
+    auto fits = [&grid](int column, const QString& text) {
+        return grid.fontMetrics().horizontalAdvance(text) <= TextRoom(grid, column);
+    };
+    EXPECT_TRUE(fits(0, QStringLiteral("DE1001"))) << grid.columnWidth(0);
+    EXPECT_TRUE(fits(1, title)) << grid.columnWidth(1);
+    EXPECT_TRUE(fits(2, QStringLiteral("Δηλ"))) << grid.columnWidth(2);
+    EXPECT_TRUE(fits(3, QStringLiteral("960-1001-11X"))) << grid.columnWidth(3);
+    EXPECT_TRUE(fits(4, grid.Model()->data(grid.Model()->index(0, 4)).toString())) << grid.columnWidth(4);
+    // Readable, not sprawling: the title column is far from a screen wide.
+    EXPECT_LT(grid.columnWidth(1), 2 * grid.fontMetrics().horizontalAdvance(title));
+
+    // A larger font widens the columns with it; rebuilt columns keep fitting.
+    QFont large = grid.font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    grid.setFont(large);
+    EXPECT_TRUE(fits(1, title)) << grid.columnWidth(1);
+    grid.Model()->RefreshColumns();
+    EXPECT_TRUE(fits(1, title)) << grid.columnWidth(1);
+    EXPECT_TRUE(fits(0, QStringLiteral("DE1001"))) << grid.columnWidth(0);
+}
+
+TEST(DataGridCells, ADateFormatWithoutHoursShowsTheDayOnly) {
+    SetFourDigitYears(true);
+    const QVariant stamp = QDateTime(QDate(2026, 6, 30), QTime(14, 5, 9));
+    const int type = static_cast<int>(FieldType::kDateTime);
+    EXPECT_EQ(DatasetModel::ValueText(stamp, type, QStringLiteral("dd/mm/yyyy")), QStringLiteral("30/06/2026"));
+    EXPECT_TRUE(DatasetModel::ValueText(stamp, type, QString()).startsWith(QStringLiteral("30/06/2026 ")));
+    EXPECT_EQ(DatasetModel::ValueText(QDateTime(QDate(2026, 6, 30), QTime(0, 0)), type, QString()),
+              QStringLiteral("30/06/2026"));
+    SetFourDigitYears(false);
 }
 
 TEST(DataGridDefaults, TitlesClickAndCellsDoNotWrap) {
@@ -339,6 +403,17 @@ TEST_F(DataEdits, DateEditRefusesLettersAndWritesTypedDatesBack) {
 TEST_F(DataEdits, DateEditEscapeRestoresTheField) {
     dateEdit->selectAll();
     QTest::keyClicks(dateEdit, QStringLiteral("7/7/07"));
+    QTest::keyClick(dateEdit, Qt::Key_Escape);
+    EXPECT_EQ(dateEdit->text(), QStringLiteral("05/03/2003"));
+    EXPECT_EQ(dateEdit->selectedText(), QStringLiteral("05/03/2003"));
+}
+
+// Esc puts the field back also when nothing was typed: a text set behind
+// the edit's back (not a user's change) goes, and the whole text is selected.
+TEST_F(DataEdits, DateEditEscapeRestoresTheFieldWithoutTyping) {
+    dateEdit->setText(QStringLiteral("01/01/1999"));
+    ASSERT_FALSE(dateEdit->isModified());
+    dateEdit->deselect();
     QTest::keyClick(dateEdit, Qt::Key_Escape);
     EXPECT_EQ(dateEdit->text(), QStringLiteral("05/03/2003"));
     EXPECT_EQ(dateEdit->selectedText(), QStringLiteral("05/03/2003"));

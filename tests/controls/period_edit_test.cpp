@@ -1,3 +1,4 @@
+#include <ostream>
 #include "controls/period_edit.h"
 #include "dialogs/date_dialogs.h"
 #include "dialogs/date_edit.h"
@@ -54,6 +55,10 @@ struct KeyCase {
     DatePeriod expected;
     const char* shown;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name << " (key " << c.key << ", shows \"" << c.shown << "\")";
+}
 
 class PeriodKeys : public PeriodEdit, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -125,9 +130,9 @@ TEST_F(PeriodEdit, DigitOpensTheRangeDialogWithTheDigitTyped) {
     QString typed, caption;
     WhenModalShows([&](QWidget* m) {
         auto* d = qobject_cast<TGetDateFmToF*>(m);
-        // The digit reaches the dialog's edit through the event loop: wait
-        // for it rather than for a fixed time (a loaded machine is slower).
-        for (int i = 0; i < 200 && d->ED1()->text() != QLatin1String("9"); ++i) QTest::qWait(10);
+        // The digit replaces the date once the dialog has shown (through the
+        // event loop; a loaded machine is slower).
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ED1()->text() == QLatin1String("9"); }, 2000));
         typed = d->ED1()->text();
         caption = d->windowTitle();
         QTest::keyClicks(d->ED1(), QStringLiteral("/04/2003"));

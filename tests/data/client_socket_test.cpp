@@ -58,9 +58,34 @@ TEST(ClientSocket, AnEncipheredPortNeedsTheCipher) {
         ClientSocket socket;
         socket.SetHost(QStringLiteral("127.0.0.1"));
         socket.SetPort(port);
+        socket.SetUserName(QStringLiteral("U"));
         EXPECT_THROW(socket.Activate(), DbError) << port;
+        EXPECT_TRUE(socket.LastError().contains(QStringLiteral("QV3EP_ASTA_CipherKey"))) << port;
         EXPECT_FALSE(socket.IsActive());
     }
+}
+
+// After a lost connection has cleared the credentials there is nobody to
+// log in as: the socket says there is no connection and does not connect
+// (a login without a user name could only be refused).
+TEST(ClientSocket, NoLoginWithoutAUserName) {
+    TestApp();
+    ClientSocket socket;
+    QSignalSpy disconnected(&socket, &ClientSocket::disconnected);
+    QObject::connect(&socket, &ClientSocket::customConnect, [](ClientSocket* s) {
+        s->SetHost(QStringLiteral("127.0.0.1"));
+        s->SetPort(ClosedPort());
+        s->SetUserName(QStringLiteral("  "));
+    });
+    try {
+        socket.Activate();
+        FAIL() << "activated";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    }
+    EXPECT_FALSE(socket.IsActive());
+    EXPECT_EQ(socket.LastError(), QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    EXPECT_FALSE(disconnected.wait(200));
 }
 
 TEST(ClientSocket, AFailedOpenShowsTheStatementAndCarriesTheReason) {
@@ -70,6 +95,7 @@ TEST(ClientSocket, AFailedOpenShowsTheStatementAndCarriesTheReason) {
     ClientSocket socket;
     socket.SetHost(QStringLiteral("127.0.0.1"));
     socket.SetPort(ClosedPort());
+    socket.SetUserName(QStringLiteral("U"));
     SetCurrentSocket(&socket);
     auto q = NewQuery();
     try {

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "data/sql_literal.h"
@@ -12,6 +13,10 @@ struct LiteralCase {
     bool handled;
     const char* literal;  // the hook's when handled, else the default rules'
 };
+// Failures name the case, not its bytes.
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+    *os << "type " << static_cast<int>(c.type) << ", value \"" << c.value.toString().toStdString() << "\" -> " << c.literal;
+}
 
 class LiteralHookTest : public ::testing::TestWithParam<LiteralCase> {};
 

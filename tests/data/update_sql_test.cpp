@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "data/db_error.h"
@@ -23,6 +24,10 @@ struct UpdateCase {
     QVariantList newValues;
     const char* expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ComposeUpdateTest : public ::testing::TestWithParam<UpdateCase> {};
 

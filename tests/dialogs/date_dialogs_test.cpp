@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/date_dialogs.h"
 #include "dialogs/date_edit.h"
 #include "util/dates.h"
@@ -28,6 +29,10 @@ struct FitCase {
     QPoint anchor;
     QPoint expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << "anchor (" << c.anchor.x() << ", " << c.anchor.y() << ")";
+}
 
 class PopupPosition : public ::testing::TestWithParam<FitCase> {};
 
@@ -67,6 +72,10 @@ struct PickCase {
     bool confirmed;
     QDate expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PickDateAnswers : public CalendarPopup, public ::testing::WithParamInterface<PickCase> {};
 
@@ -187,6 +196,10 @@ struct RangeCase {
     QDate first;
     QDate second;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DateRangeAnswers : public CalendarPopup, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -278,7 +291,8 @@ TEST_F(CalendarPopup, RangeDialogStartKeyIsTypedIntoTheFirstDate) {
     QString typed, caption;
     WhenModalShows([&](QWidget* m) {
         auto* d = qobject_cast<TGetDateFmToF*>(m);
-        QTest::qWait(20);  // the start key is sent once the dialog has shown
+        // The start key replaces the date once the dialog has shown.
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ED1()->text().size() == 1; }, 2000));
         typed = d->ED1()->text();
         caption = d->windowTitle();
         QTest::keyClicks(d->ED1(), QStringLiteral("/06/2003"));

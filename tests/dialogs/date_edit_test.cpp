@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/date_dialogs.h"
 #include "dialogs/date_edit.h"
 #include "util/dates.h"
@@ -59,6 +60,10 @@ struct LeaveCase {
     const char* shown;
     QDate value;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << "typed \"" << c.typed << "\"";
+}
 
 class DateEditLeaving : public DateEdit, public ::testing::WithParamInterface<LeaveCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/f102_form.h"
 #include "data/form_dataset.h"
 #include "dialogs/message_window.h"
@@ -196,6 +197,10 @@ struct LookupCase {
     const char* text;     // for an edit
     bool runsLookup;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name << " (focus " << c.control << ", lookups \"" << c.lookupNames << "\")";
+}
 
 class LookupControls : public KeyboardWindow, public ::testing::WithParamInterface<LookupCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/input_dialogs.h"
 #include "widget_test_support.h"
 
@@ -24,6 +25,10 @@ struct OptionCase {
     std::function<void(TGetOptF*)> answer;
     int expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChooseOptionAnswers : public ::testing::TestWithParam<OptionCase> {};
 
@@ -128,6 +133,10 @@ struct TextCase {
     std::function<void(QWidget*)> close;
     const char* expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AskStringAnswers : public ::testing::TestWithParam<TextCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "dialogs/message_table.h"
 #include "dialogs/message_window.h"
 #include "util/startup.h"
@@ -8,6 +9,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +48,10 @@ struct SizeCase {
     int height;
     bool scrollBars;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.lines << " lines -> " << c.height << " px" << (c.scrollBars ? " with scroll bars" : "");
+}
 
 class MessageWindowSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -97,6 +106,25 @@ TEST(MessageWindow, MessageCentresItsOnlyButton) {
     EXPECT_EQ(window.OKBtn()->text(), QStringLiteral("ΟΚ"));
 }
 
+// The checker's report opens with a ruler of 57 "=": it stays one line, and
+// the window grows to hold it, its only button still in the middle.
+TEST(MessageWindow, ARulerLineDoesNotWrap) {
+    const QString report = QString(57, QLatin1Char('=')) + QStringLiteral("\nΦοιτητής : DE00002-Παπαδόπουλος Γεώργιος 061<5>\n") +
+                           QStringLiteral("=============== Σφάλματα που εντοπίστηκαν ===============\n") +
+                           QString(61, QLatin1Char('-')) + QStringLiteral("\n\n");
+    TzzErrorF window;
+    window.Prepare(report, MessageKind::Message);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QTextDocument* document = window.M1()->document();
+    for (int block = 0; block < document->blockCount(); ++block)
+        EXPECT_EQ(document->findBlockByNumber(block).layout()->lineCount(), 1)
+            << document->findBlockByNumber(block).text().toStdString();
+    EXPECT_GE(window.width(), TzzErrorF::kClientWidth);
+    EXPECT_EQ(window.OKBtn()->x(), window.width() / 2 - window.OKBtn()->width() / 2);
+    window.hide();
+}
+
 TEST(MessageWindow, QuestionShowsBothButtonsWithOkAsDefault) {
     TzzErrorF window;
     window.Prepare(QStringLiteral("a\nb"), MessageKind::Question);
@@ -111,6 +139,10 @@ struct AnswerCase {
     std::function<void(QWidget*)> answer;
     bool confirmed;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AskConfirmAnswers : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -1,4 +1,5 @@
 // Period, course and class codes.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "domain/periods.h"
@@ -15,6 +16,10 @@ struct PeriodCase {
     const char* digitCode;
     const char* previous;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const PeriodCase& c, std::ostream* os) {
+    *os << "period " << c.code;
+}
 
 // Letter and digit forms, the Latin look-alikes, the edges of the year
 // window and codes that cannot be read.
@@ -106,6 +111,10 @@ struct PeriodTextCase {
     const char* yearLabel;
     const char* name;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const PeriodTextCase& c, std::ostream* os) {
+    *os << c.dept << " " << c.code;
+}
 
 const PeriodTextCase kPeriodTexts[] = {
     {"DE", "05Α", "2005-2006", "2005-2006(Α)", "ΧΕΙΜΕΡΙΝΟ"},

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/mapped_combo.h"
 #include "data/client_socket.h"
 #include "data/data_hooks.h"
 #include "data/statements.h"
@@ -33,6 +34,7 @@
 #include "shell/password_window.h"
 #include "domain/records.h"
 #include "domain/registration.h"
+#include "shell/records.h"
 #include "shell/session.h"
 #include "shell_test_support.h"
 
@@ -355,6 +357,28 @@ TEST_F(ShellServerTest, LostConnectionIsToldAndTheUserLogsInAgain) {
     CloseMainWindow();
 }
 
+// The server goes away and takes connections again at once (a restart):
+// the next action shows one message, not a refused re-login under a second
+// lost connection.
+TEST_F(ShellServerTest, AfterAServerRestartOneActionShowsOneMessage) {
+    StartServer();
+    PortRelay relay(0, port());
+    ASSERT_TRUE(relay.ok());
+    UsePort(relay.port());
+    ASSERT_TRUE(LogIn("student"));
+    relay.DropAll();
+    ASSERT_TRUE(WaitFor([this] { return !driver.messages.isEmpty(); }, 10000));
+    driver.messages.clear();
+    driver.errorBoxes.clear();
+    EXPECT_FALSE(RunEntryPoint([] { SelectStr(QStringLiteral("select 'ok' from DUAL")); }));
+    // Whatever else would come, comes from the event loop.
+    WaitFor([this] { return driver.messages.size() + driver.errorBoxes.size() > 1; }, 1500);
+    const QStringList shown = driver.errorBoxes + driver.messages;
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
+    CloseMainWindow();
+}
+
 TEST_F(ShellServerTest, PasswordChangeReachesTheAccount) {
     StartServer();
     UsePort(port());
@@ -451,6 +475,46 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     CloseMainWindow();
 }
 
+// The shared lists are master combo boxes of the hidden module: the fixed
+// list at once, the server's on the first load only; a window's box copies
+// its master's items and selection.
+TEST_F(ShellServerTest, SharedListsAreMasterComboBoxesOfTheHiddenModule) {
+    StartServer();
+    UsePort(port());
+    TDMALLF* module = CreateDMALLF(session);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(CreateDMALLF(session), module);
+    EXPECT_FALSE(module->isVisible());
+    TETwwDBCBox1* kinds = module->MasterBox(QStringLiteral("dbc_ANAK_AFORA_TYPE"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->currentText(), QStringLiteral("Μάθημα"));
+    EXPECT_EQ(kinds->Value(), QStringLiteral("1"));
+    EXPECT_EQ(kinds->maxVisibleItems(), 8);
+    EXPECT_EQ(module->MasterBox(QStringLiteral("no_such_list")), nullptr);
+    TETwwDBCBox1* depts = module->MasterBox(QStringLiteral("dbc_DEPT1"));
+    ASSERT_NE(depts, nullptr);
+    EXPECT_EQ(depts->count(), 0);
+
+    ASSERT_TRUE(LogIn("teacher"));
+    module->LoadLookupLists();
+    const QStringList expected = QString(Admin("select string_agg(id || '-' || name || chr(9) || id, chr(10) order by typsxolh, id) "
+                                               "from dt.dept where typsxolh <> 9"))
+                                     .split(QLatin1Char('\n'));
+    EXPECT_EQ(depts->Items(), expected);
+    EXPECT_EQ(depts->currentIndex(), -1);
+    // Codes added on the server meanwhile wait for the next run.
+    AdminExec("update dt.dept set name = name || ' (νέο)' where typsxolh <> 9");
+    module->LoadLookupLists();
+    EXPECT_EQ(depts->Items(), expected);
+
+    TETwwDBCBox1 copy;
+    copy.SetzMastCB(kinds);
+    copy.Loaded();
+    EXPECT_EQ(copy.Items(), kinds->Items());
+    EXPECT_EQ(copy.Value(), QStringLiteral("1"));
+    CloseMainWindow();
+}
+
 TEST_F(ShellServerTest, ServerCodeOfTheStudentsOwnDeclarationOnly) {
     StartServer();
     UsePort(port());
@@ -462,7 +526,9 @@ TEST_F(ShellServerTest, ServerCodeOfTheStudentsOwnDeclarationOnly) {
     const QString code = RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg,
                                            QStringLiteral("G3P2"));
     EXPECT_FALSE(code.isEmpty());
-    // Another student's declaration: the server gives no code.
+    // Another student's declaration: the server gives no code, and the late
+    // answer of an earlier request does not stand in for it.
+    MyACSCodedMessage(session, 13003, QStringLiteral("LATE-ANSWER-OF-AN-EARLIER-PRINT"));
     EXPECT_EQ(RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg,
                                 QStringLiteral("G3P2")),
               QString());
@@ -486,6 +552,20 @@ TEST_F(ShellServerTest, ScreenshotOfTheStudentsMainWindow) {
     RecordProperty("screenshot", path.toStdString());
     const QImage back(path);
     EXPECT_EQ(back.size(), window->size() * window->devicePixelRatio());
+    // What the student sees: the caption, who he is, his buttons, and no
+    // blank strip between them and the bottom panel.
+    const MainWindowView view = ViewOf(*window);
+    EXPECT_TRUE(view.title.startsWith(QStringLiteral("Σπουδαστές On-Line "))) << view.title.toStdString();
+    EXPECT_EQ(view.id, QString::fromStdString(Demo("student").login));
+    EXPECT_FALSE(view.name.isEmpty());
+    EXPECT_TRUE(view.student);
+    EXPECT_FALSE(view.info);
+    EXPECT_EQ(window->btnInDhlosh()->text(), QStringLiteral("Καταχώρηση Νέας Δήλωσης Μαθημάτων"));
+    EXPECT_TRUE(window->btnInDhlosh()->isVisible());
+    const int studBottom = window->pnlStud()->geometry().bottom();
+    EXPECT_LE(window->pnlBot()->geometry().top() - studBottom - 1, 2)
+        << "blank strip of " << window->pnlBot()->geometry().top() - studBottom - 1 << " px";
+    EXPECT_EQ(window->pnlBot()->geometry().bottom(), window->height() - 1);
     CloseMainWindow();
 }
 

@@ -1,5 +1,7 @@
 #include "shell_test_support.h"
 
+#include <QTest>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -133,13 +135,9 @@ void ModalDriver::Tick() {
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    // The wait QTRY_* make; their failure report goes to QTest's log, which
+    // a gtest program never reads, so the callers assert on the answer.
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 }  // namespace velmora::testing

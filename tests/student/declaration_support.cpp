@@ -2,6 +2,7 @@
 #include "tests/data/test_login.h"
 
 #include <QApplication>
+#include <array>
 #include <QSignalSpy>
 
 #include "data/data_hooks.h"
@@ -9,6 +10,7 @@
 #include "data/sql_helpers.h"
 #include "domain/records.h"
 #include "domain/registration.h"
+#include "data/statements.h"
 #include "util/startup.h"
 
 namespace velmora::test {
@@ -19,8 +21,11 @@ QApplication& DeclarationTestApp() {
     static int argc = 1;
     static char name[] = "student_declaration_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the input devices Qt makes for the pointer (the
+    // window at the top of the screen gets an enter event) must not be torn
+    // down among the exit handlers, after the statics they use.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace
@@ -55,6 +60,12 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     session.SetLoginUser(me);
     session.SetUserCategory(Category::Student);
     session.SetLoggedIn(true);
+    // The help texts, read once at login as the shell does.
+    std::array<QString, 5> texts;
+    for (int n = 1; n <= 5; ++n)
+        texts[static_cast<std::size_t>(n - 1)] =
+            SelectStr(QStringLiteral("select FX_GetMess(%1) from DUAL").arg(3000 + n));
+    session.SetServerTexts(texts);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
     OpenDeclaration(session, me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
     return !registration.isEmpty();

@@ -10,6 +10,12 @@
 #include <QBrush>
 #include <QPushButton>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <algorithm>
 #include <deque>
 
 #include "controls/data_grid.h"
@@ -240,13 +246,37 @@ TEST_F(DeclarationWindowTest, AFailedSaveSendsTheSameChangesNextTime) {
     const QString block = w.ComposeChanges();
     // Finalised behind the window's back: the server refuses the change.
     AdminDo(QStringLiteral("update dt.studreg set finalized = 1 where id = %1").arg(registration));
+    told.clear();
     EXPECT_FALSE(w.SaveDeclaration());
-    EXPECT_FALSE(told.isEmpty());
+    // The student reads which class was refused, in Greek, not the database's text.
+    const QString name = Admin(QStringLiteral("select name from dt.class where id = '%1'").arg(ClassCodeOf(idx)));
+    EXPECT_EQ(told, QStringList{QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + idx +
+                                QStringLiteral("] ") + name +
+                                QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.")});
     EXPECT_TRUE(DeclaredRows().isEmpty());
     EXPECT_EQ(w.ComposeChanges(), block);
     AdminDo(QStringLiteral("update dt.studreg set finalized = 0 where id = %1").arg(registration));
     ASSERT_TRUE(w.SaveDeclaration());
     EXPECT_EQ(DeclaredRows(), QStringList{ClassCodeOf(idx) + QStringLiteral("|0|")});
+}
+
+// Of two newly ticked classes the server now refuses the second (its class
+// closed meanwhile): the student is told that one, by key and name.
+TEST_F(DeclarationWindowTest, ARefusedSaveNamesTheClassTheServerRefused) {
+    const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0'"));
+    ASSERT_GE(keys.size(), 2);
+    auto& w = Open();
+    ASSERT_TRUE(w.EditShownRow(keys[0], QStringLiteral("C_DHL"), QStringLiteral("1")));
+    ASSERT_TRUE(w.EditShownRow(keys[1], QStringLiteral("C_DHL"), QStringLiteral("1")));
+    AdminDo(QStringLiteral("update dt.class set state = 1 where id = '%1'").arg(ClassCodeOf(keys[1])));
+    told.clear();
+    EXPECT_FALSE(w.SaveDeclaration());
+    const QString name = Admin(QStringLiteral("select name from dt.class where id = '%1'").arg(ClassCodeOf(keys[1])));
+    EXPECT_EQ(told, QStringList{QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + keys[1] +
+                                QStringLiteral("] ") + name +
+                                QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.")});
+    EXPECT_TRUE(DeclaredRows().isEmpty());
+    EXPECT_TRUE(w.Changed());
 }
 
 TEST_F(DeclarationWindowTest, AMissingTextbookBlocksSavingUntilOneIsChosen) {
@@ -365,23 +395,60 @@ TEST_F(DeclarationWindowTest, FinalisationAcceptedFreezesTheDeclaration) {
 }
 
 // The student's road as pictures: the declaration before and after it is
-// finalised, saved under the build folder (a second run under Xvfb names its
-// files with VELMORA_STUDENT_ARTIFACT_PREFIX).
+// finalised, saved under the build folder (a second run under Xvfb on a
+// 1280x900 screen names its files with VELMORA_STUDENT_ARTIFACT_PREFIX). What
+// the pictures show is asserted: the caption, the rows, the course names
+// whole and on screen, the ticks and the totals.
 TEST_F(DeclarationWindowTest, ScreenshotsBeforeAndAfterFinalisation) {
     const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
     ASSERT_GE(keys.size(), 2);
     LimitsOff();
     auto& w = Open();
-    w.resize(1000, 640);
     w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ApplyFilter(0);
     ASSERT_TRUE(w.EditShownRow(keys[0], QStringLiteral("C_DHL"), QStringLiteral("1")));
     ASSERT_TRUE(w.EditShownRow(keys[1], QStringLiteral("C_TELIKO"), QStringLiteral("1")));
     QApplication::processEvents();
+
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("Καταχώρηση δήλωσης του φοιτητή :") + me + QStringLiteral(" (") + registration + ")");
+    TETwwDBGrid* grid = w.Grid();
+    DatasetModel* model = grid->Model();
+    EXPECT_EQ(w.ShownKeys(), ClassKeys(QStringLiteral("> -100")));
+    const int lastOnScreen = grid->rowAt(grid->viewport()->height() - 1);
+    const int rowsOnScreen = lastOnScreen < 0 ? model->rowCount() : lastOnScreen + 1;
+    EXPECT_GE(rowsOnScreen, std::min(10, model->rowCount())) << "rows on screen";
+    const int nameColumn = model->FieldColumn(QStringLiteral("NAME"));
+    ASSERT_GE(nameColumn, 0);
+    const QStringList names = AdminRows(QStringLiteral("select c.name from dt.class c join dt.deptprg p on p.id = c.prgid "
+                                                       "where c.id like '%1' and c.isactive = '1' order by p.ord1, c.id")
+                                            .arg(me.left(2) + period + QStringLiteral("%")));
+    ASSERT_EQ(names.size(), model->rowCount());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QString longest;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString shown = model->data(model->index(row, nameColumn)).toString();
+        EXPECT_EQ(shown, names[row]);
+        if (grid->fontMetrics().horizontalAdvance(shown) > grid->fontMetrics().horizontalAdvance(longest)) longest = shown;
+    }
+    EXPECT_LE(grid->fontMetrics().horizontalAdvance(longest), grid->columnWidth(nameColumn) - 2 * margin)
+        << longest.toStdString() << " in " << grid->columnWidth(nameColumn) << " px";
+    // The whole name column lies inside the window as shown.
+    EXPECT_GE(grid->columnViewportPosition(nameColumn), 0);
+    EXPECT_LE(grid->columnViewportPosition(nameColumn) + grid->columnWidth(nameColumn), grid->viewport()->width());
+    const int dhl = model->FieldColumn(QStringLiteral("C_DHL"));
+    EXPECT_EQ(model->data(model->index(w.ShownKeys().indexOf(keys[0]), dhl), Qt::CheckStateRole).toInt(),
+              static_cast<int>(Qt::Checked));
+    EXPECT_NE(w.TotalsGrid()->Cell(3, 4), FormatNumDefault(QStringLiteral("#,##0.0"), 0));
     const QString dir = QStringLiteral(VELMORA_STUDENT_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString prefix = qEnvironmentVariable("VELMORA_STUDENT_ARTIFACT_PREFIX", QStringLiteral("declaration"));
     const QString before = dir + QLatin1Char('/') + prefix + QStringLiteral("-before-finalisation.png");
     ASSERT_TRUE(w.grab().save(before, "PNG"));
+    std::cout << "window " << w.width() << "x" << w.height() << " on a screen of "
+              << QGuiApplication::primaryScreen()->availableGeometry().width() << "x"
+              << QGuiApplication::primaryScreen()->availableGeometry().height() << '\n';
     answers = {true, false};  // finalise; no print
     ASSERT_TRUE(w.Finalize()) << told.join(QLatin1Char('\n')).toStdString();
     QApplication::processEvents();
@@ -389,7 +456,134 @@ TEST_F(DeclarationWindowTest, ScreenshotsBeforeAndAfterFinalisation) {
     ASSERT_TRUE(w.grab().save(after, "PNG"));
     std::cout << "screenshots: " << before.toStdString() << " " << after.toStdString() << '\n';
     EXPECT_EQ(w.FinalisationText(), QStringLiteral("ΟΡΙΣΤΙΚΟΠΟΙΗΜΕΝΗ!"));
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("btnFinalize"))->isEnabled());
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("PrintBtn"))->isEnabled());
     EXPECT_NE(QImage(before), QImage(after));
+}
+
+// Key presses reach the window only through the focused control.
+void FocusGrid(TxDHLODH2F& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Grid()->setFocus();
+    // QTest's QTRY_* report to QTest's log, which gtest never reads: the
+    // same wait, failing the gtest test.
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Grid()->hasFocus(); }, 5000));
+}
+
+void MouseClick(QWidget* target, const QPoint& pos) {
+    const QPointF global = target->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// A click anywhere on a row makes it the current row, on "Δηλ": B then opens
+// the textbooks of the clicked class and Right moves along that row.
+TEST_F(DeclarationWindowTest, AClickMakesItsRowCurrentForTheKeys) {
+    const QString book = TextbookClass();
+    ASSERT_FALSE(book.isEmpty());
+    auto& w = Open();
+    w.ApplyFilter(0);
+    ASSERT_TRUE(w.EditShownRow(book, QStringLiteral("C_DHL"), QStringLiteral("1")));
+    FocusGrid(w);
+    TETwwDBGrid* grid = w.Grid();
+    DatasetModel* model = grid->Model();
+    const int row = static_cast<int>(w.ShownKeys().indexOf(book));
+    ASSERT_GE(row, 1);
+    const int dhl = model->FieldColumn(QStringLiteral("C_DHL"));
+    const int teliko = model->FieldColumn(QStringLiteral("C_TELIKO"));
+    const int name = model->FieldColumn(QStringLiteral("NAME"));
+    grid->setCurrentIndex(model->index(0, dhl));
+    ASSERT_EQ(grid->currentIndex().row(), 0);
+
+    grid->scrollTo(model->index(row, name));
+    MouseClick(grid->viewport(), grid->visualRect(model->index(row, name)).center());
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(grid->currentIndex().column(), dhl);
+    QTest::keyClick(grid, Qt::Key_B);
+    EXPECT_EQ(chosenFor, QStringList{ClassCodeOf(book)});
+    EXPECT_EQ(w.WorkingValue(book, QStringLiteral("C_MEDID")), textbook);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(grid->currentIndex().column(), teliko);
+    answers = {true};
+    w.done(QDialog::Rejected);
+}
+
+TEST_F(DeclarationWindowTest, SpaceTogglesTheTickBoxes) {
+    const QString idx = ClassKeys(QStringLiteral("> 0")).value(1);
+    ASSERT_FALSE(idx.isEmpty());
+    auto& w = Open();
+    FocusGrid(w);
+    TETwwDBGrid* grid = w.Grid();
+    DatasetModel* model = grid->Model();
+    const int row = static_cast<int>(w.ShownKeys().indexOf(idx));
+    ASSERT_GE(row, 0);
+    grid->setCurrentIndex(model->index(row, model->FieldColumn(QStringLiteral("C_DHL"))));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(w.WorkingValue(idx, QStringLiteral("C_DHL")), QStringLiteral("1"));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(w.WorkingValue(idx, QStringLiteral("C_DHL")), QStringLiteral("0"));
+    grid->setCurrentIndex(model->index(row, model->FieldColumn(QStringLiteral("C_TELIKO"))));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(w.WorkingValue(idx, QStringLiteral("C_TELIKO")), QStringLiteral("1"));
+    EXPECT_EQ(w.WorkingValue(idx, QStringLiteral("C_DHL")), QStringLiteral("1"));
+    answers = {true};
+    w.done(QDialog::Rejected);
+}
+
+TEST_F(DeclarationWindowTest, TheWindowStandsAtTheTopOfTheScreen) {
+    auto& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.pos().y() == screen.top(); }, 5000)) << w.pos().y();
+}
+
+// The help texts are those read at login: a text changed on the server
+// since is not asked for again.
+TEST_F(DeclarationWindowTest, HelpTextsAreThoseLoadedAtLogin) {
+    const QString atLogin = Admin(QStringLiteral("select dt.fx_getmess(3002)"));
+    const QString columns = Admin(QStringLiteral("select dt.fx_getmess(3001)"));
+    AdminDo(QStringLiteral("update dt.helptext set txt = 'Αλλαγμένο κείμενο' where id in (3001, 3002)"));
+    auto& w = Open();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), atLogin);
+    w.findChild<QPushButton*>(QStringLiteral("btnExplainCols"))->click();
+    EXPECT_EQ(told.last(), columns);
+    w.findChild<QPushButton*>(QStringLiteral("btnHelp1"))->click();
+    EXPECT_EQ(told.last(), atLogin);
+}
+
+TEST_F(DeclarationWindowTest, TheTotalsAreRightAlignedNumbersThatCannotBeTypedOver) {
+    const QString idx = ClassKeys(QStringLiteral("> 0")).value(0);
+    auto& w = Open();
+    ASSERT_TRUE(w.EditShownRow(idx, QStringLiteral("C_DHL"), QStringLiteral("1")));
+    TETSG* totals = w.TotalsGrid();
+    EXPECT_FALSE(totals->IsNumeric(0));
+    EXPECT_EQ(totals->CellAlignment(0) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    for (int column = 1; column <= 3; ++column) {
+        EXPECT_TRUE(totals->IsNumeric(column)) << column;
+        EXPECT_EQ(totals->CellAlignment(column) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << column;
+    }
+    const QString sum = totals->Cell(3, 1);
+    EXPECT_NE(sum, FormatNumDefault(QStringLiteral("#,##0.0"), 0));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    totals->setFocus();
+    totals->setCurrentCell(1, 3);
+    QTest::keyClicks(totals, QStringLiteral("99"));
+    QTest::keyClick(totals, Qt::Key_F2);
+    // No cell editor opened: the grid keeps the focus and the total stands.
+    EXPECT_EQ(QApplication::focusWidget(), totals);
+    EXPECT_EQ(totals->Cell(3, 1), sum);
+    answers = {true};
+    w.done(QDialog::Rejected);
 }
 
 TEST_F(DeclarationWindowTest, FinalisingAnEmptyDeclarationAsksFirst) {

@@ -3,6 +3,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QStyle>
+#include <QTest>
+
+#include <algorithm>
 
 #include "controls/data_grid.h"
 #include "dialogs/message_window.h"
@@ -106,6 +111,35 @@ TEST_F(GradesTest, ThesisGradeAndTrainingDateShowAndGoIntoThePrintTitle) {
     EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία Σπουδαστή : ") + me + QLatin1Char('-') + session().UserFullName() +
                                     QStringLiteral("\nΒαθμός Πτυχιακής=") + ThesisGradeText(8.5) +
                                     QStringLiteral("\nΗμ/νία ολοκλήρωσης Πρακτικής Άσκησης : 30/06/2026"));
+}
+
+// What the student sees: the boxes in two rows with the list straight under
+// them, every column of the list readable (the date whole).
+TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
+    LogInStudent("student");
+    TQV3DEGF window(session(), me);
+    window.resize(1280, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString dir = QStringLiteral(VELMORA_STUDENT_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString prefix = qEnvironmentVariable("VELMORA_STUDENT_ARTIFACT_PREFIX", QStringLiteral("offscreen"));
+    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/grades-") + prefix + QStringLiteral(".png"), "PNG"));
+    const int boxesBottom = window.edThesis()->geometry().bottom();
+    EXPECT_EQ(window.edCode()->geometry().bottom() < window.edThesis()->geometry().top(), true);
+    EXPECT_LE(window.Grid()->geometry().top() - boxesBottom, 2 * window.edThesis()->height())
+        << "gap above the list";
+    TETwwDBGrid* grid = window.Grid();
+    DatasetModel* model = grid->Model();
+    ASSERT_GT(model->rowCount(), 0);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int widest = grid->fontMetrics().horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(widest, grid->fontMetrics().horizontalAdvance(model->data(model->index(row, column)).toString()));
+        EXPECT_LE(widest, grid->columnWidth(column) - 2 * margin)
+            << model->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
 }
 
 TEST_F(GradesTest, AllExamGradesListEveryDeclaredClass) {

@@ -1,6 +1,10 @@
 // The study programme view and the explanation of the choice groups.
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "controls/data_grid.h"
 #include "data/query_dataset.h"
@@ -48,6 +52,20 @@ TEST_P(ProgrammeOfDepartmentTest, ListsTheActiveCoursePartsBySemester) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Departments, ProgrammeOfDepartmentTest, ::testing::Values("DE", "DN", "DT"));
+
+// The codes and course names show whole (the code column showed "DE10…"),
+// and on a wide enough screen every column is on screen at once.
+TEST_F(ProgrammeTest, CodesAndNamesShowWhole) {
+    LogInStudent("student");
+    TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
+    window.show();
+    ASSERT_GT(window.Grid()->model()->rowCount(), 0);
+    const QStringList cut = CutColumns(*window.Grid());
+    EXPECT_FALSE(cut.contains(QStringLiteral("Κωδικός"))) << cut.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(cut.contains(QStringLiteral("Μάθημα"))) << cut.join(QStringLiteral(", ")).toStdString();
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(window.width(), std::min(screen, window.Grid()->WidthForAllColumns()));
+}
 
 TEST_F(ProgrammeTest, LaboratoryPartsAreMarked) {
     LogInStudent("student");

@@ -1,4 +1,8 @@
 #include "views_support.h"
+
+#include <QStyle>
+
+#include <algorithm>
 #include "tests/data/test_login.h"
 
 #include <QHeaderView>
@@ -73,6 +77,21 @@ QStringList ColumnTexts(const Dataset& dataset, const QString& field) {
     const int f = dataset.FindField(field);
     for (int row = 0; row < dataset.RecordCount(); ++row) texts.append(VarStr(dataset.CellValue(row, f)).trimmed());
     return texts;
+}
+
+QStringList CutColumns(const DataGridBase& grid) {
+    QStringList cut;
+    const QAbstractItemModel* model = grid.model();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column)) continue;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        int widest = grid.fontMetrics().horizontalAdvance(title);
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
+        if (widest > grid.columnWidth(column) - 2 * margin) cut.append(title);
+    }
+    return cut;
 }
 
 QStringList ShownTitles(const DataGridBase& grid) {

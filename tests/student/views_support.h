@@ -67,6 +67,10 @@ protected:
 QStringList ColumnTexts(const Dataset& dataset, const QString& field);
 // The titles of the grid's columns in the order shown.
 QStringList ShownTitles(const DataGridBase& grid);
+// The titles of the columns in which some cell's text, or the title, is
+// wider than the room the column leaves it (in the grid's font): what a
+// user would see cut off.
+QStringList CutColumns(const DataGridBase& grid);
 // The background of a grid cell (invalid colour for none).
 QColor CellColour(const DataGridBase& grid, int row, const QString& field);
 

@@ -1,6 +1,7 @@
 // The textbook choice of a declared class.
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "controls/data_grid.h"
 #include "data/query_dataset.h"
@@ -31,6 +32,19 @@ TEST_F(TextbookTest, ListsTheTextbooksOfTheClassStartingOnTheCurrentOne) {
               (QStringList{QStringLiteral("Κωδ"), QStringLiteral("Τίτλος"), QStringLiteral("Συγγραφέας"),
                            QStringLiteral("Εκδοτ_Οίκος"), QStringLiteral("Έκδοση"), QStringLiteral("Έτος"),
                            QStringLiteral("ISBN")}));
+}
+
+// Codes, titles, authors, years and ISBNs show whole. A publisher's name
+// longer than the 12 characters of its column is the one cut (its hint
+// shows it whole).
+TEST_F(TextbookTest, TheColumnsShowTheirTextsWhole) {
+    LogInStudent("student");
+    TxPickMedF window(QStringLiteral("DE2613011"), QString());
+    window.show();
+    ASSERT_GT(window.Grid()->model()->rowCount(), 0);
+    QStringList cut = CutColumns(*window.Grid());
+    cut.removeAll(QStringLiteral("Εκδοτ_Οίκος"));
+    EXPECT_EQ(cut, QStringList());
 }
 
 enum class Way { kButton, kEnter, kDoubleClick, kEscape, kClose };
@@ -94,6 +108,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"CloseBoxAnswersNothing", "DE2613011", "M00004", "M00019", Way::kClose, "", false},
                       PickCase{"AClassWithoutTextbooksAnswersNothing", "DE2613012", "", "", Way::kButton, "", true}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+
+// The keyboard base window sees a key first: Enter on the button moves on
+// to the next control as in every base window; Enter in the list chooses.
+TEST_F(TextbookTest, TheBaseWindowsKeysComeBeforeEnter) {
+    LogInStudent("student");
+    TxPickMedF window(QStringLiteral("DE2613011"), QStringLiteral("M00004"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.btnChoose()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.btnChoose()->hasFocus(); }, 5000));
+    QTest::keyClick(window.btnChoose(), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.Answer().isEmpty());
+    EXPECT_FALSE(window.btnChoose()->hasFocus());
+    window.Grid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.Grid()->hasFocus(); }, 5000));
+    QTest::keyClick(window.Grid(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.Answer(), QStringLiteral("M00004"));
+}
 
 TEST_F(TextbookTest, ChooseTextbookForReturnsTheChoiceOrEmpty) {
     LogInStudent("student");

@@ -260,6 +260,13 @@ TEST(Numbers, NumStrAndFormats)
     EXPECT_EQ(FormatNum(S("000"), 7), S("007"));
     EXPECT_EQ(FormatNum(S("#,##0 Δρχ"), 1234), S("1.234 Δρχ"));
     EXPECT_EQ(FormatNum(S("'N='0"), 5), S("N=5"));
+    // The rightmost '0' after the point fixes the decimals always written,
+    // and the leftmost '0' before it the digits always written.
+    EXPECT_EQ(FormatNum(S("#.#0"), 7.5), S("7,50"));
+    EXPECT_EQ(FormatNum(S("#.#0"), 7.256), S("7,26"));
+    EXPECT_EQ(FormatNum(S("#.#0#"), 7.5), S("7,50"));
+    EXPECT_EQ(FormatNum(S("#,#0.00"), 1234.5), S("1.234,50"));
+    EXPECT_EQ(FormatNum(S("#0#"), 7), S("07"));
     EXPECT_EQ(FormatNumDefault(QString(), 1234), S("1.234"));
     EXPECT_EQ(FormatNumDefault(S("0.00"), NoInt), QString());
 }

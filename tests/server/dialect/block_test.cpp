@@ -1,4 +1,5 @@
 // PL/SQL anonymous blocks split into statements the server runs one by one.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "server/dialect/dialect.h"
@@ -23,6 +24,10 @@ struct BlockCase {
   const char* block;
   std::vector<std::string> items;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const BlockCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.block;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; }
 

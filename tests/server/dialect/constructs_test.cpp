@@ -1,4 +1,5 @@
 // Each Oracle construct on its own: input text, exact PostgreSQL text.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +17,10 @@ struct Case {
   const char* oracle;
   const char* postgres;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ": " << c.oracle;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 

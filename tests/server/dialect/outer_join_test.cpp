@@ -1,4 +1,5 @@
 // (+) outer-join marks rebuilt as LEFT JOIN, and the forms Oracle refuses.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "server/dialect/dialect.h"
@@ -11,6 +12,10 @@ struct JoinCase {
   const char* oracle;
   const char* postgres;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const JoinCase& c, std::ostream* os) {
+  *os << c.name << ": " << c.oracle;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; }
 
