@@ -20,8 +20,9 @@ void RegisterStudentWindows(ClientSession& session) {
                                  [&session](const MainActionArgs& args) { OpenMyGrades(session, args.login); });
     session.SetMainActionHandler(MainAction::kOldDeclarations,
                                  [&session](const MainActionArgs& args) { OpenOldDeclarations(session, args.login); });
-    session.SetMainActionHandler(MainAction::kDeptProgramme,
-                                 [&session](const MainActionArgs& args) { ShowStudyProgramme(session, args.deptCode); });
+    session.SetMainActionHandler(MainAction::kDeptProgramme, [&session](const MainActionArgs& args) {
+        ShowStudyProgramme(session, args.deptCode);
+    });
     session.SetMainActionHandler(MainAction::kLabGroups, [&session](const MainActionArgs& args) {
         ShowGroupedClasses(session, args.login, args.regPeriod);
     });

@@ -40,9 +40,7 @@ public:
     Pg& operator=(const Pg&) = delete;
 
     // Runs a statement; answers the rows as text.
-    std::vector<std::vector<std::string>> Run(const std::string& sql) {
-        return Check(PQexec(conn_, sql.c_str()), sql);
-    }
+    std::vector<std::vector<std::string>> Run(const std::string& sql) { return Check(PQexec(conn_, sql.c_str()), sql); }
     void Prepare(const std::string& name, const std::string& sql) {
         Check(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr), sql);
     }
@@ -115,15 +113,19 @@ struct Site {
         login = best.at(0).at(0);
         prefix = best.at(0).at(1);
         // His open registration of the period, emptied, so every save starts alike.
-        admin->Run("INSERT INTO dt.studreg (deptid, stid, perid, finalized, sem) SELECT s.deptid, s.id, d.reg_period, 0, 99 "
-                   "FROM dt.stud s JOIN dt.dept d ON d.id = s.deptid WHERE s.id = '" + login +
-                   "' ON CONFLICT (stid, perid) DO UPDATE SET finalized = 0");
-        streg = admin->Run("SELECT r.id FROM dt.studreg r JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period "
-                           "WHERE r.stid = '" + login + "'")[0][0];
+        admin->Run(
+            "INSERT INTO dt.studreg (deptid, stid, perid, finalized, sem) SELECT s.deptid, s.id, d.reg_period, 0, 99 "
+            "FROM dt.stud s JOIN dt.dept d ON d.id = s.deptid WHERE s.id = '" +
+            login + "' ON CONFLICT (stid, perid) DO UPDATE SET finalized = 0");
+        streg = admin->Run(
+            "SELECT r.id FROM dt.studreg r JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period "
+            "WHERE r.stid = '" +
+            login + "'")[0][0];
         admin->Run("DELETE FROM dt.classd WHERE streg = " + streg);
         admin->Run("DROP TABLE IF EXISTS public.bench_plain_classd");
-        admin->Run("CREATE TABLE public.bench_plain_classd (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-                   "streg bigint, stid text, clid text, teliko text, medid text)");
+        admin->Run(
+            "CREATE TABLE public.bench_plain_classd (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+            "streg bigint, stid text, clid text, teliko text, medid text)");
         admin->Run("GRANT INSERT, SELECT ON public.bench_plain_classd TO velmora_student");
 
         student = std::make_unique<Pg>(velmora::db::adminConninfo(*cluster));
@@ -215,8 +217,8 @@ int main(int argc, char** argv) {
         if (sites.size() == 2) {
             const Site& a = *sites[0];
             const Site& b = *sites[1];
-            std::printf("scale ratio (%zu vs %zu students): course list %.2f, save %.2f  (target <= 1.1)\n",
-                        b.students, a.students, Median(b.list) / Median(a.list), Median(b.save) / Median(a.save));
+            std::printf("scale ratio (%zu vs %zu students): course list %.2f, save %.2f  (target <= 1.1)\n", b.students,
+                        a.students, Median(b.list) / Median(a.list), Median(b.save) / Median(a.save));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_declaration_db: %s\n", e.what());

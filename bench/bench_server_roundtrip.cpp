@@ -92,8 +92,8 @@ PGconn* ConnectAs(const std::string& conninfo, const std::string& login, std::st
         return nullptr;
     }
     const char* values[] = {login.c_str()};
-    PQclear(PQexecParams(conn, "SELECT set_config('velmora.login', $1, false)", 1, nullptr, values, nullptr, nullptr,
-                         0));
+    PQclear(
+        PQexecParams(conn, "SELECT set_config('velmora.login', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
     PQclear(PQexec(conn, "SET DateStyle = 'ISO, DMY'"));
     PQclear(PQexec(conn, "SET search_path = dt, public"));
     PQclear(PQexec(conn, "SET ROLE velmora_student"));
@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
     }
     PGconn* direct = ConnectAs(installation->Conninfo(), login, error);
     PGconn* pooled = nullptr;
-    const std::string bouncerConninfo = "host=127.0.0.1 port=" + std::to_string(bouncerPort) + " dbname=" +
-                                        installation->cluster.database +
+    const std::string bouncerConninfo = "host=127.0.0.1 port=" + std::to_string(bouncerPort) +
+                                        " dbname=" + installation->cluster.database +
                                         " user=velmora_gateway password=" + installation->gatewayPassword;
     for (int i = 0; i < 100 && direct && !pooled; ++i) {
         pooled = ConnectAs(bouncerConninfo, login, error);
@@ -271,28 +271,34 @@ int main(int argc, char** argv) {
         std::vector<double> micros;
     };
     std::vector<Path> paths;
-    paths.push_back({"server prepared", [&] {
+    paths.push_back({"server prepared",
+                     [&] {
                          auto rows = client.Open(statement);
                          return rows && rows.value->rows.size() == 1;
-                     }, {}});
-    paths.push_back({"libpq prepared", [&] {
-                         return OneRow(PQexecPrepared(direct, "one_row", 0, nullptr, nullptr, nullptr, 0));
-                     }, {}});
-    paths.push_back({"pgbouncer prepared", [&] {
-                         return OneRow(PQexecPrepared(pooled, "one_row", 0, nullptr, nullptr, nullptr, 0));
-                     }, {}});
+                     },
+                     {}});
+    paths.push_back({"libpq prepared",
+                     [&] { return OneRow(PQexecPrepared(direct, "one_row", 0, nullptr, nullptr, nullptr, 0)); },
+                     {}});
+    paths.push_back({"pgbouncer prepared",
+                     [&] { return OneRow(PQexecPrepared(pooled, "one_row", 0, nullptr, nullptr, nullptr, 0)); },
+                     {}});
     paths.push_back({"libpq + identity", withIdentity, {}});
-    paths.push_back({"server new text", [&] {
+    paths.push_back({"server new text",
+                     [&] {
                          auto rows = client.Open(newText(false));
                          return rows && rows.value->rows.size() == 1;
-                     }, {}});
+                     },
+                     {}});
     // The direct side gets the already translated text: its translation is
     // not part of what it is measured for.
     std::vector<std::string> directTexts;
-    paths.push_back({"libpq new text", [&] {
+    paths.push_back({"libpq new text",
+                     [&] {
                          const std::string sql = directTexts.back();
                          return OneRow(PQexecParams(direct, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-                     }, {}});
+                     },
+                     {}});
 
     for (auto& p : paths) p.micros.reserve(static_cast<std::size_t>(rounds));
     const int warmUp = rounds / 10;

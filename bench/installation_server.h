@@ -69,8 +69,8 @@ public:
         config_.maxSessions = maxSessions;
         context_ = std::make_unique<server::ServerContext>(
             server::ServerContext{config_, "", nullptr, shutdown_, translations_});
-        listener_ = std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions + config_.maxPreloginConnections,
-                                                       shutdown_);
+        listener_ =
+            std::make_unique<server::Listener>("127.0.0.1", 0, maxSessions + config_.maxPreloginConnections, shutdown_);
     }
     ~InProcessServer() {
         shutdown_.Raise();
@@ -177,19 +177,28 @@ public:
     bool Start(const std::string& scrambledKey, std::string& error) {
         const char* bin = std::getenv("VELMORA_SERVER_BIN");
         const std::string server = bin ? bin : VELMORA_SERVER_BIN;
-        work_ = std::filesystem::temp_directory_path() / ("velmora-daemon-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(port_));
+        work_ = std::filesystem::temp_directory_path() /
+                ("velmora-daemon-" + std::to_string(::getpid()) + "-" + std::to_string(port_));
         std::filesystem::create_directories(work_ / "folders");
         // The password stays in its file (read before the server drops
         // root), not on a command line anyone may list.
         const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(installation_.cluster.port) +
                                      " user=velmora_gateway dbname=" + installation_.cluster.database;
-        std::vector<std::string> args = {server, "--port", std::to_string(port_), "--database", conninfo,
-                                         "--set", "database_password_file=" + installation_.cluster.dir +
-                                                      "/gateway.pass",
-                                         "--set", "cipher_key=" + scrambledKey,
-                                         "--set", "folders_root=" + (work_ / "folders").string(), "--set",
-                                         "run_as_user=nobody", "--set", "log_file=" + (work_ / "server.log").string()};
+        std::vector<std::string> args = {server,
+                                         "--port",
+                                         std::to_string(port_),
+                                         "--database",
+                                         conninfo,
+                                         "--set",
+                                         "database_password_file=" + installation_.cluster.dir + "/gateway.pass",
+                                         "--set",
+                                         "cipher_key=" + scrambledKey,
+                                         "--set",
+                                         "folders_root=" + (work_ / "folders").string(),
+                                         "--set",
+                                         "run_as_user=nobody",
+                                         "--set",
+                                         "log_file=" + (work_ / "server.log").string()};
         for (const auto& s : settings_) args.insert(args.end(), {"--set", s});
         process_ = std::make_unique<ChildProcess>();
         if (!process_->Start(args, (work_ / "server.out").string())) {

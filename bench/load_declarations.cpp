@@ -178,7 +178,6 @@ bool Road(WireClient& client, const Login& who, Timings& timings, std::string& w
     return true;
 }
 
-
 // Private memory of the server process and of the database backends it holds.
 struct Memory {
     long serverKiB = 0, backendsKiB = 0;
@@ -262,8 +261,10 @@ int main(int argc, char** argv) {
             clients[i] = std::make_unique<WireClient>();
             std::string why;
             const bool in = LogIn(*clients[i], server.Port(), students[i], timings, why);
-            if (in) ++loggedIn;
-            else fail(i, why);
+            if (in)
+                ++loggedIn;
+            else
+                fail(i, why);
             allIn.arrive_and_wait();
             go.arrive_and_wait();
             if (in && !Road(*clients[i], students[i], timings, why)) fail(i, why);

@@ -71,7 +71,8 @@ int DataGridBase::FieldColumnPixels(int field) const {
     // A date without a width takes what its text needs: "dd/mm/yyyy", with
     // " hh:mm:ss" unless its format shows the day only.
     if (chars <= 0 && def.type == FieldType::kDateTime)
-        chars = !def.displayFormat.isEmpty() && !def.displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive) ? 10 : 19;
+        chars = !def.displayFormat.isEmpty() && !def.displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive) ? 10
+                                                                                                                   : 19;
     const QString title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
     return GridColumnPixels(fontMetrics(), chars, title);
 }
@@ -94,7 +95,8 @@ void DataGridBase::FitColumnsToFields() {
 void DataGridBase::SelectFieldColumn(const QString& fieldName) {
     const int column = model_->FieldColumn(fieldName);
     if (column < 0) return;
-    const int row = GetDataset() && GetDataset()->RecNo() >= 0 ? GetDataset()->RecNo() : std::max(0, currentIndex().row());
+    const int row =
+        GetDataset() && GetDataset()->RecNo() >= 0 ? GetDataset()->RecNo() : std::max(0, currentIndex().row());
     if (row < model_->rowCount()) {
         syncing_ = true;
         setCurrentIndex(model_->index(row, column));
@@ -114,7 +116,7 @@ QList<ReportColumn> DataGridBase::ReportColumns() const {
         ReportColumn rc;
         rc.title = def.displayLabel.isEmpty() ? def.name : def.displayLabel;
         rc.fieldName = def.name;
-        rc.kind = IsNumericField(def.type)               ? QLatin1Char('N')
+        rc.kind = IsNumericField(def.type)           ? QLatin1Char('N')
                   : def.type == FieldType::kDateTime ? QLatin1Char('D')
                                                      : QLatin1Char('C');
         rc.width = PrintChars(columnWidth(column));
@@ -151,8 +153,7 @@ void DataGridBase::EditVisibleFields() {
 }
 
 void DataGridBase::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_F12 && mods == Qt::AltModifier) {
         PrintGrid();
         event->accept();

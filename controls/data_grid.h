@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-
-
 class DataGridBase : public QTableView {
     Q_OBJECT
 public:

@@ -31,8 +31,7 @@ void DatasetModel::SetDataset(Dataset* dataset) {
             if (row >= 0 && row < rowCount() && columnCount() > 0)
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         }));
-        connections_.append(
-            connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::datasetRowChanged));
+        connections_.append(connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::datasetRowChanged));
     }
     Reset();
 }
@@ -68,24 +67,25 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 QString DatasetModel::ValueText(const QVariant& value, int fieldType, const QString& displayFormat) {
     if (!value.isValid() || value.isNull()) return {};
     switch (static_cast<FieldType>(fieldType)) {
-    case FieldType::kDateTime: {
-        const QDateTime dt = value.toDateTime();
-        // A display format without hours ("dd/mm/yyyy") shows the day only.
-        const bool dateOnly = !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive);
-        return dt.time() == QTime(0, 0) || dateOnly ? DateStr(dt.date()) : DateTimeStr(dt);
-    }
-    case FieldType::kInteger:
-    case FieldType::kReal:
-        if (!displayFormat.isEmpty()) return FormatNum(displayFormat, value.toDouble());
-        if (static_cast<FieldType>(fieldType) == FieldType::kReal) {
-            QString text = QString::number(value.toDouble(), 'f', 10);
-            while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-                text.chop(1);
-            return text.replace(QLatin1Char('.'), QLatin1Char(','));
+        case FieldType::kDateTime: {
+            const QDateTime dt = value.toDateTime();
+            // A display format without hours ("dd/mm/yyyy") shows the day only.
+            const bool dateOnly =
+                !displayFormat.isEmpty() && !displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive);
+            return dt.time() == QTime(0, 0) || dateOnly ? DateStr(dt.date()) : DateTimeStr(dt);
         }
-        return value.toString();
-    default:
-        return value.toString();
+        case FieldType::kInteger:
+        case FieldType::kReal:
+            if (!displayFormat.isEmpty()) return FormatNum(displayFormat, value.toDouble());
+            if (static_cast<FieldType>(fieldType) == FieldType::kReal) {
+                QString text = QString::number(value.toDouble(), 'f', 10);
+                while (text.contains(QLatin1Char('.')) &&
+                       (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+                    text.chop(1);
+                return text.replace(QLatin1Char('.'), QLatin1Char(','));
+            }
+            return value.toString();
+        default: return value.toString();
     }
 }
 
@@ -102,19 +102,18 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const int field = ColumnField(index.column());
     if (field < 0 || index.row() >= rowCount()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return CellText(index.row(), field);
-    case Qt::EditRole: {
-        const FieldDef& def = dataset_->Field(field);
-        return ValueText(dataset_->CellValue(index.row(), field), static_cast<int>(def.type), QString());
-    }
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            (IsNumericField(dataset_->Field(field).type) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    default:
-        if (cellStyleHook) return cellStyleHook(index.row(), field, role);
-        return {};
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return CellText(index.row(), field);
+        case Qt::EditRole: {
+            const FieldDef& def = dataset_->Field(field);
+            return ValueText(dataset_->CellValue(index.row(), field), static_cast<int>(def.type), QString());
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue((IsNumericField(dataset_->Field(field).type) ? Qt::AlignRight : Qt::AlignLeft) |
+                                       Qt::AlignVCenter);
+        default:
+            if (cellStyleHook) return cellStyleHook(index.row(), field, role);
+            return {};
     }
 }
 

@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-
-
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:

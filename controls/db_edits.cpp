@@ -72,7 +72,8 @@ TDBDTEdit::TDBDTEdit(QWidget* parent) : QLineEdit(parent) {
     connect(link_, &FieldLink::valueChanged, this, [this] {
         if (!writing_) ShowField();
     });
-    connect(link_, &FieldLink::editingChanged, this, [this](bool editing) { setReadOnly(!editing || link_->ReadOnly); });
+    connect(link_, &FieldLink::editingChanged, this,
+            [this](bool editing) { setReadOnly(!editing || link_->ReadOnly); });
 }
 
 void TDBDTEdit::SetDataField(Dataset* dataset, const QString& fieldName) {
@@ -148,8 +149,7 @@ void TDBDTEdit::OpenCalendar() {
 }
 
 void TDBDTEdit::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = event->key();
     if (key == Qt::Key_F2 && mods == Qt::NoModifier) {
         OpenCalendar();
@@ -187,9 +187,7 @@ void TDBDTEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     OpenCalendar();
 }
 
-void TDBDTEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-}
+void TDBDTEdit::focusInEvent(QFocusEvent* event) { QLineEdit::focusInEvent(event); }
 
 void TDBDTEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);

@@ -12,7 +12,6 @@
 
 namespace velmora {
 
-
 class TETwwDBCBox1;
 
 // Follows one field of a dataset for a control: tells it when the shown

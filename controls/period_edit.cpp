@@ -51,12 +51,9 @@ void TETDTPREdit::SetzUseMonths(bool on) {
 
 QString TETDTPREdit::PeriodText(const DatePeriod& period, bool useMonths) {
     switch (period.marker) {
-    case DateMarker::NoDate:
-        return QStringLiteral("--");
-    case DateMarker::AnyDate:
-        return QStringLiteral("+");
-    case DateMarker::None:
-        break;
+        case DateMarker::NoDate: return QStringLiteral("--");
+        case DateMarker::AnyDate: return QStringLiteral("+");
+        case DateMarker::None: break;
     }
     return useMonths ? MonthRangeStr(period.first, period.second) : DateRangeStr(period.first, period.second);
 }
@@ -108,33 +105,25 @@ void TETDTPREdit::keyPressEvent(QKeyEvent* event) {
     if (mods == Qt::ControlModifier) {
         const QDate today = Today();
         switch (key) {
-        case Qt::Key_Right:
-            MoveYears(1);
-            break;
-        case Qt::Key_Left:
-            MoveYears(-1);
-            break;
-        case Qt::Key_1: {
-            const auto [sunday, next] = WeekBounds(today);
-            SetPeriod(sunday, next);
-            break;
-        }
-        case Qt::Key_2: {
-            const auto [first, last] = MonthBounds(today);
-            SetPeriod(first, last);
-            break;
-        }
-        case Qt::Key_3: {
-            const auto [first, last] = YearBounds(today.year());
-            SetPeriod(first, last);
-            break;
-        }
-        case Qt::Key_4:
-            SetPeriod(QDate(1990, 1, 1), QDate(2040, 12, 31));
-            break;
-        default:
-            QLineEdit::keyPressEvent(event);
-            return;
+            case Qt::Key_Right: MoveYears(1); break;
+            case Qt::Key_Left: MoveYears(-1); break;
+            case Qt::Key_1: {
+                const auto [sunday, next] = WeekBounds(today);
+                SetPeriod(sunday, next);
+                break;
+            }
+            case Qt::Key_2: {
+                const auto [first, last] = MonthBounds(today);
+                SetPeriod(first, last);
+                break;
+            }
+            case Qt::Key_3: {
+                const auto [first, last] = YearBounds(today.year());
+                SetPeriod(first, last);
+                break;
+            }
+            case Qt::Key_4: SetPeriod(QDate(1990, 1, 1), QDate(2040, 12, 31)); break;
+            default: QLineEdit::keyPressEvent(event); return;
         }
         event->accept();
         return;

@@ -18,10 +18,10 @@ namespace velmora {
 
 // One column of a grid report.
 struct ReportColumn {
-    QString title;      // the field's display label
+    QString title;  // the field's display label
     QString fieldName;
-    QChar kind;         // 'N' numeric, 'D' date/time, 'C' anything else
-    int width = 0;      // characters
+    QChar kind;     // 'N' numeric, 'D' date/time, 'C' anything else
+    int width = 0;  // characters
     bool rightAligned = false;
 
     friend bool operator==(const ReportColumn&, const ReportColumn&) = default;
@@ -31,9 +31,9 @@ struct GridPrintRequest {
     QAbstractItemView* grid = nullptr;
     QObject* dataset = nullptr;  // the grid's velmora::Dataset
     QList<ReportColumn> columns;
-    QString title;   // zRPTTitle
-    QString titleL;  // zRPTTitleL
-    QString titleR;  // zRPTTitleR
+    QString title;           // zRPTTitle
+    QString titleL;          // zRPTTitleL
+    QString titleR;          // zRPTTitleR
     bool plainGrid = false;  // TETDBG rather than TETwwDBGrid
 };
 
@@ -45,7 +45,7 @@ using VisibleFieldsHook = std::function<void(QAbstractItemView* grid, QObject* d
 using StringGridPrintHook =
     std::function<void(QTableWidget* grid, const QString& columns, const QString& totals, const QString& title)>;
 
-void SetGridPrintHook(GridPrintHook hook);         // empty: back to the default
+void SetGridPrintHook(GridPrintHook hook);          // empty: back to the default
 void SetVisibleFieldsHook(VisibleFieldsHook hook);  // empty: the grid's own editor
 void SetStringGridPrintHook(StringGridPrintHook hook);
 

@@ -184,13 +184,15 @@ void ClientSocket::HandleMessage(wire::Message message) {
         if (!accepted) EndConnection(FromWireText(login->text));
         // Raised from the event loop, not from inside the read handler, so
         // the handler may wait or show windows while data keeps arriving.
-        QMetaObject::invokeMethod(this, [this, accepted] { emit loginAttempt(accepted); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, accepted] { emit loginAttempt(accepted); }, Qt::QueuedConnection);
         return;
     }
     if (auto* coded = std::get_if<wire::CodedMessage>(&message)) {
         held_.push_back(std::move(*coded));
         if (blocking_depth_ == 0) {
-            QMetaObject::invokeMethod(this, [this] { DeliverHeld(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { DeliverHeld(); }, Qt::QueuedConnection);
         }
         return;
     }
@@ -265,7 +267,8 @@ wire::Message ClientSocket::Request(wire::Message request, wire::RequestId id) {
     --blocking_depth_;
     pending_.erase(id);
     if (blocking_depth_ == 0 && !held_.empty()) {
-        QMetaObject::invokeMethod(this, [this] { DeliverHeld(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverHeld(); }, Qt::QueuedConnection);
     }
     if (!pending.failure.isEmpty()) throw DbError(pending.failure);
     if (!pending.answer) throw DbError(QStringLiteral("Ο διακομιστής δεν απάντησε εγκαίρως."));

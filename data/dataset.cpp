@@ -13,12 +13,12 @@ namespace velmora {
 
 FieldType FieldTypeFromNumber(int number) {
     switch (number) {
-    case 1: return FieldType::kText;
-    case 3: return FieldType::kInteger;
-    case 5: return FieldType::kBoolean;
-    case 6: return FieldType::kReal;
-    case 11: return FieldType::kDateTime;
-    default: return FieldType::kUnknown;
+        case 1: return FieldType::kText;
+        case 3: return FieldType::kInteger;
+        case 5: return FieldType::kBoolean;
+        case 6: return FieldType::kReal;
+        case 11: return FieldType::kDateTime;
+        default: return FieldType::kUnknown;
     }
 }
 
@@ -46,20 +46,18 @@ int CompareValues(const QVariant& a, const QVariant& b) {
     const bool bn = IsNullValue(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (a.typeId()) {
-    case QMetaType::QString:
-        return TextCollator().compare(a.toString(), b.toString());
-    case QMetaType::QDateTime: {
-        const QDateTime x = a.toDateTime();
-        const QDateTime y = b.toDateTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case QMetaType::Bool:
-        return int(a.toBool()) - int(b.toBool());
-    default: {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+        case QMetaType::QString: return TextCollator().compare(a.toString(), b.toString());
+        case QMetaType::QDateTime: {
+            const QDateTime x = a.toDateTime();
+            const QDateTime y = b.toDateTime();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        case QMetaType::Bool: return int(a.toBool()) - int(b.toBool());
+        default: {
+            const double x = a.toDouble();
+            const double y = b.toDouble();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
     }
 }
 
@@ -76,7 +74,8 @@ bool ReadNumberText(const QString& text, double& out) {
 
 bool ReadDateTimeText(const QString& text, QDateTime& out) {
     const QString t = text.trimmed();
-    for (const char* format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
+    for (const char* format :
+         {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
         out = QDateTime::fromString(t, QString::fromLatin1(format));
         if (out.isValid()) return true;
     }
@@ -336,101 +335,101 @@ bool Dataset::ConvertToField(const FieldDef& field, const QVariant& in, QVariant
     }
     const bool isText = in.typeId() == QMetaType::QString;
     switch (field.type) {
-    case FieldType::kText:
-    case FieldType::kUnknown:
-        if (in.typeId() == QMetaType::QDateTime) {
-            out = DateTimeStr(in.toDateTime());
-        } else if (in.typeId() == QMetaType::QDate) {
-            out = DateStr(in.toDate());
-        } else {
-            out = in.toString();
-        }
-        return true;
-    case FieldType::kInteger: {
-        if (isText) {
-            const QString t = in.toString().trimmed();
-            if (t.isEmpty()) {
-                out = QVariant();
+        case FieldType::kText:
+        case FieldType::kUnknown:
+            if (in.typeId() == QMetaType::QDateTime) {
+                out = DateTimeStr(in.toDateTime());
+            } else if (in.typeId() == QMetaType::QDate) {
+                out = DateStr(in.toDate());
+            } else {
+                out = in.toString();
+            }
+            return true;
+        case FieldType::kInteger: {
+            if (isText) {
+                const QString t = in.toString().trimmed();
+                if (t.isEmpty()) {
+                    out = QVariant();
+                    return true;
+                }
+                bool ok = false;
+                const qlonglong n = t.toLongLong(&ok);
+                if (!ok) return false;
+                out = QVariant::fromValue<qlonglong>(n);
+                return true;
+            }
+            if (in.typeId() == QMetaType::Double || in.typeId() == QMetaType::Float) {
+                const double d = in.toDouble();
+                if (!std::isfinite(d)) return false;
+                out = QVariant::fromValue<qlonglong>(std::llround(d));
                 return true;
             }
             bool ok = false;
-            const qlonglong n = t.toLongLong(&ok);
+            const qlonglong n = in.toLongLong(&ok);
             if (!ok) return false;
             out = QVariant::fromValue<qlonglong>(n);
             return true;
         }
-        if (in.typeId() == QMetaType::Double || in.typeId() == QMetaType::Float) {
-            const double d = in.toDouble();
+        case FieldType::kReal: {
+            double d = 0;
+            if (isText) {
+                if (in.toString().trimmed().isEmpty()) {
+                    out = QVariant();
+                    return true;
+                }
+                if (!ReadNumberText(in.toString(), d)) return false;
+            } else {
+                bool ok = false;
+                d = in.toDouble(&ok);
+                if (!ok) return false;
+            }
             if (!std::isfinite(d)) return false;
-            out = QVariant::fromValue<qlonglong>(std::llround(d));
+            out = d;
             return true;
         }
-        bool ok = false;
-        const qlonglong n = in.toLongLong(&ok);
-        if (!ok) return false;
-        out = QVariant::fromValue<qlonglong>(n);
-        return true;
-    }
-    case FieldType::kReal: {
-        double d = 0;
-        if (isText) {
-            if (in.toString().trimmed().isEmpty()) {
-                out = QVariant();
+        case FieldType::kBoolean: {
+            if (isText) {
+                const QString t = in.toString().trimmed();
+                if (t.isEmpty()) {
+                    out = QVariant();
+                    return true;
+                }
+                const QChar c = t.at(0).toUpper();
+                out = c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('1');
                 return true;
             }
-            if (!ReadNumberText(in.toString(), d)) return false;
-        } else {
-            bool ok = false;
-            d = in.toDouble(&ok);
-            if (!ok) return false;
-        }
-        if (!std::isfinite(d)) return false;
-        out = d;
-        return true;
-    }
-    case FieldType::kBoolean: {
-        if (isText) {
-            const QString t = in.toString().trimmed();
-            if (t.isEmpty()) {
-                out = QVariant();
-                return true;
-            }
-            const QChar c = t.at(0).toUpper();
-            out = c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('1');
+            out = in.toBool();
             return true;
         }
-        out = in.toBool();
-        return true;
-    }
-    case FieldType::kDateTime: {
-        if (in.typeId() == QMetaType::QDateTime) {
-            if (!in.toDateTime().isValid()) {
-                out = QVariant();
+        case FieldType::kDateTime: {
+            if (in.typeId() == QMetaType::QDateTime) {
+                if (!in.toDateTime().isValid()) {
+                    out = QVariant();
+                    return true;
+                }
+                out = in.toDateTime();
                 return true;
             }
-            out = in.toDateTime();
-            return true;
-        }
-        if (in.typeId() == QMetaType::QDate) {
-            if (!in.toDate().isValid()) {
-                out = QVariant();
+            if (in.typeId() == QMetaType::QDate) {
+                if (!in.toDate().isValid()) {
+                    out = QVariant();
+                    return true;
+                }
+                out = QDateTime(in.toDate(), QTime(0, 0));
                 return true;
             }
-            out = QDateTime(in.toDate(), QTime(0, 0));
-            return true;
-        }
-        if (isText) {
-            if (in.toString().trimmed().isEmpty()) {
-                out = QVariant();
+            if (isText) {
+                if (in.toString().trimmed().isEmpty()) {
+                    out = QVariant();
+                    return true;
+                }
+                QDateTime dt;
+                if (!ReadDateTimeText(in.toString(), dt)) return false;
+                out = dt;
                 return true;
             }
-            QDateTime dt;
-            if (!ReadDateTimeText(in.toString(), dt)) return false;
-            out = dt;
-            return true;
+            return false;
         }
-        return false;
-    }
     }
     return false;
 }
@@ -471,7 +470,8 @@ void Dataset::StartInsert(int viewPos) {
     Row row;
     row.id = NewRowId();
     row.values = empty;
-    const int storage = viewPos < RecordCount() ? view_[static_cast<std::size_t>(viewPos)] : static_cast<int>(rows_.size());
+    const int storage =
+        viewPos < RecordCount() ? view_[static_cast<std::size_t>(viewPos)] : static_cast<int>(rows_.size());
     rows_.insert(rows_.begin() + storage, row);
     inserted_id_ = row.id;
     RebuildView(row.id);
@@ -572,7 +572,8 @@ void Dataset::AppendRowValues(const QVariantList& values) {
     row.values = values.mid(0, FieldCount());
     while (row.values.size() < FieldCount()) row.values.append(QVariant());
     rows_.push_back(row);
-    const quint64 keep = current_ >= 0 ? rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(current_)])].id : 0;
+    const quint64 keep =
+        current_ >= 0 ? rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(current_)])].id : 0;
     RebuildView(keep);
     if (Active() && current_ < 0 && !view_.empty()) {
         current_ = 0;
@@ -605,9 +606,7 @@ quint64 Dataset::CurrentRowId() const {
     return rows_[static_cast<std::size_t>(view_[static_cast<std::size_t>(current_)])].id;
 }
 
-int Dataset::StorageIndexOfCurrent() const {
-    return current_ < 0 ? -1 : view_[static_cast<std::size_t>(current_)];
-}
+int Dataset::StorageIndexOfCurrent() const { return current_ < 0 ? -1 : view_[static_cast<std::size_t>(current_)]; }
 
 int Dataset::StorageIndexOfId(quint64 id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -686,15 +685,22 @@ bool Dataset::RowPasses(const Row& row) const {
         const QVariant& have = row.values[term.field];
         bool pass = false;
         if (IsNullValue(term.value)) {
-            pass = term.op == QLatin1String("=") ? IsNullValue(have) : (term.op == QLatin1String("<>") && !IsNullValue(have));
+            pass = term.op == QLatin1String("=") ? IsNullValue(have)
+                                                 : (term.op == QLatin1String("<>") && !IsNullValue(have));
         } else if (!IsNullValue(have)) {
             const int c = CompareValues(have, term.value);
-            if (term.op == QLatin1String("=")) pass = c == 0;
-            else if (term.op == QLatin1String("<>")) pass = c != 0;
-            else if (term.op == QLatin1String("<")) pass = c < 0;
-            else if (term.op == QLatin1String(">")) pass = c > 0;
-            else if (term.op == QLatin1String("<=")) pass = c <= 0;
-            else pass = c >= 0;
+            if (term.op == QLatin1String("="))
+                pass = c == 0;
+            else if (term.op == QLatin1String("<>"))
+                pass = c != 0;
+            else if (term.op == QLatin1String("<"))
+                pass = c < 0;
+            else if (term.op == QLatin1String(">"))
+                pass = c > 0;
+            else if (term.op == QLatin1String("<="))
+                pass = c <= 0;
+            else
+                pass = c >= 0;
         }
         if (filter_any_ && pass) return true;
         if (!filter_any_ && !pass) return false;
@@ -717,7 +723,9 @@ void Dataset::SetFilter(const QString& filter) {
     skipBlanks();
     while (i < n) {
         const int start = i;
-        while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('#'))) ++i;
+        while (i < n &&
+               (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('#')))
+            ++i;
         if (i == start) fail();
         FilterTerm term;
         term.field = FindField(text.mid(start, i - start));

@@ -25,25 +25,19 @@ void CopyFields(const Dataset& source, Dataset& target, const QString& excluded,
             continue;
         }
         switch (field.type) {
-        case FieldType::kText:
-        case FieldType::kUnknown: {
-            const FieldDef& to = target.Field(t);
-            SetFieldStr(target, field.name, to.type == FieldType::kText && to.size > 0 ? text.left(to.size) : text);
-            break;
-        }
-        case FieldType::kInteger:
-            SetFieldInt(target, field.name, FieldIntNull(source, field.name));
-            break;
-        case FieldType::kBoolean:
-            SetFieldBool(target, field.name, FieldBool(source, field.name));
-            break;
-        case FieldType::kReal:
-            SetFieldFloat(target, field.name, FieldFloat(source, field.name));
-            break;
-        case FieldType::kDateTime:
-            if (text == QLatin1String("00/00/00")) break;
-            SetFieldDate(target, field.name, FieldDate(source, field.name));
-            break;
+            case FieldType::kText:
+            case FieldType::kUnknown: {
+                const FieldDef& to = target.Field(t);
+                SetFieldStr(target, field.name, to.type == FieldType::kText && to.size > 0 ? text.left(to.size) : text);
+                break;
+            }
+            case FieldType::kInteger: SetFieldInt(target, field.name, FieldIntNull(source, field.name)); break;
+            case FieldType::kBoolean: SetFieldBool(target, field.name, FieldBool(source, field.name)); break;
+            case FieldType::kReal: SetFieldFloat(target, field.name, FieldFloat(source, field.name)); break;
+            case FieldType::kDateTime:
+                if (text == QLatin1String("00/00/00")) break;
+                SetFieldDate(target, field.name, FieldDate(source, field.name));
+                break;
         }
     }
 }
@@ -102,18 +96,12 @@ void CopyFieldDefs(const Dataset& source, Dataset& target, const QString& names)
         if (target.FindField(from.name) >= 0) continue;
         FieldDef field(from.name, from.type, 0);
         switch (from.type) {
-        case FieldType::kText:
-            field.size = from.size;
-            break;
-        case FieldType::kInteger:
-        case FieldType::kReal:
-            field.displayFormat = from.displayFormat;
-            break;
-        case FieldType::kDateTime:
-            break;
-        case FieldType::kBoolean:
-        case FieldType::kUnknown:
-            throw DbError(QStringLiteral("Το FieldType δεν έχει καθοριστεί σωστά"));
+            case FieldType::kText: field.size = from.size; break;
+            case FieldType::kInteger:
+            case FieldType::kReal: field.displayFormat = from.displayFormat; break;
+            case FieldType::kDateTime: break;
+            case FieldType::kBoolean:
+            case FieldType::kUnknown: throw DbError(QStringLiteral("Το FieldType δεν έχει καθοριστεί σωστά"));
         }
         field.displayLabel = from.displayLabel;
         field.displayWidth = from.displayWidth;

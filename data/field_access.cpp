@@ -22,25 +22,22 @@ bool ReadInt(const Dataset& dataset, int field, int& out) {
     const QVariant v = dataset.Value(field);
     if (IsNullValue(v)) return false;
     switch (dataset.Field(field).type) {
-    case FieldType::kInteger:
-    case FieldType::kBoolean:
-        out = static_cast<int>(v.toLongLong());
-        return true;
-    case FieldType::kReal: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d)) return false;
-        out = static_cast<int>(std::llround(d));
-        return true;
-    }
-    case FieldType::kText:
-    case FieldType::kUnknown: {
-        const int n = StrIntNull(v.toString());
-        if (n == NoInt) return false;
-        out = n;
-        return true;
-    }
-    case FieldType::kDateTime:
-        break;
+        case FieldType::kInteger:
+        case FieldType::kBoolean: out = static_cast<int>(v.toLongLong()); return true;
+        case FieldType::kReal: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) return false;
+            out = static_cast<int>(std::llround(d));
+            return true;
+        }
+        case FieldType::kText:
+        case FieldType::kUnknown: {
+            const int n = StrIntNull(v.toString());
+            if (n == NoInt) return false;
+            out = n;
+            return true;
+        }
+        case FieldType::kDateTime: break;
     }
     return false;
 }
@@ -73,20 +70,16 @@ namespace {
 QString ValueText(const Dataset& dataset, int field, const QVariant& v) {
     if (IsNullValue(v)) return QString();
     switch (dataset.Field(field).type) {
-    case FieldType::kInteger:
-        return QString::number(v.toLongLong());
-    case FieldType::kReal:
-        return RealText(v.toDouble());
-    case FieldType::kBoolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::kDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0)) return DateStr(dt.date());
-        return DateTimeStr(dt);
-    }
-    case FieldType::kText:
-    case FieldType::kUnknown:
-        break;
+        case FieldType::kInteger: return QString::number(v.toLongLong());
+        case FieldType::kReal: return RealText(v.toDouble());
+        case FieldType::kBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::kDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0)) return DateStr(dt.date());
+            return DateTimeStr(dt);
+        }
+        case FieldType::kText:
+        case FieldType::kUnknown: break;
     }
     return v.toString();
 }
@@ -153,12 +146,12 @@ bool FieldBool(const Dataset& dataset, const QString& name) {
     const QVariant v = dataset.Value(field);
     if (IsNullValue(v)) return false;
     switch (dataset.Field(field).type) {
-    case FieldType::kBoolean: return v.toBool();
-    case FieldType::kInteger: return v.toLongLong() != 0;
-    case FieldType::kReal: return v.toDouble() != 0;
-    case FieldType::kDateTime: return false;
-    case FieldType::kText:
-    case FieldType::kUnknown: break;
+        case FieldType::kBoolean: return v.toBool();
+        case FieldType::kInteger: return v.toLongLong() != 0;
+        case FieldType::kReal: return v.toDouble() != 0;
+        case FieldType::kDateTime: return false;
+        case FieldType::kText:
+        case FieldType::kUnknown: break;
     }
     const QString t = v.toString();
     return !t.isEmpty() && (t.at(0).toUpper() == QLatin1Char('T') || t.at(0).toUpper() == QLatin1Char('Y'));
@@ -236,8 +229,10 @@ bool SetFieldBool(Dataset& dataset, const QString& name, bool value) {
     const int field = dataset.FindField(name);
     if (field >= 0) {
         const FieldType type = dataset.Field(field).type;
-        if (type == FieldType::kText || type == FieldType::kUnknown) v = value ? QStringLiteral("T") : QStringLiteral("F");
-        else if (type == FieldType::kInteger || type == FieldType::kReal) v = QVariant::fromValue<qlonglong>(value ? 1 : 0);
+        if (type == FieldType::kText || type == FieldType::kUnknown)
+            v = value ? QStringLiteral("T") : QStringLiteral("F");
+        else if (type == FieldType::kInteger || type == FieldType::kReal)
+            v = QVariant::fromValue<qlonglong>(value ? 1 : 0);
     }
     return SetQuietly(dataset, name, v);
 }

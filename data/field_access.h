@@ -26,10 +26,10 @@ QString CellText(const Dataset& dataset, int row, int field);
 QVariant FieldValue(const Dataset& dataset, const QString& name);
 // Padded or cut to width when width is above 0.
 QString FieldStr(const Dataset& dataset, const QString& name, int width = 0);
-int FieldIntNull(const Dataset& dataset, const QString& name);  // NoInt for NULL/unreadable
-int FieldInt(const Dataset& dataset, const QString& name);      // 0 for NULL/unreadable
-double FieldFloat(const Dataset& dataset, const QString& name);  // 0 for NULL
-QDateTime FieldDate(const Dataset& dataset, const QString& name);  // invalid for NULL
+int FieldIntNull(const Dataset& dataset, const QString& name);       // NoInt for NULL/unreadable
+int FieldInt(const Dataset& dataset, const QString& name);           // 0 for NULL/unreadable
+double FieldFloat(const Dataset& dataset, const QString& name);      // 0 for NULL
+QDateTime FieldDate(const Dataset& dataset, const QString& name);    // invalid for NULL
 QString FieldDateText(const Dataset& dataset, const QString& name);  // "dd/mm/yyyy", 10 characters
 bool FieldBool(const Dataset& dataset, const QString& name);
 bool FieldIsNull(const Dataset& dataset, const QString& name);

@@ -17,7 +17,8 @@ bool TETBaseInfoOb::LoadFromDataSet(const Dataset* dataset) {
     if (dataset == nullptr || dataset->FieldCount() == 0) return false;
     const bool hasRow = dataset->Active() && dataset->RecNo() >= 0;
     for (int i = 0; i < dataset->FieldCount(); ++i) {
-        values_.append(dataset->Field(i).name.toUpper() + QLatin1Char('=') + (hasRow ? FieldText(*dataset, i) : QString()));
+        values_.append(dataset->Field(i).name.toUpper() + QLatin1Char('=') +
+                       (hasRow ? FieldText(*dataset, i) : QString()));
     }
     AfterLoad();
     return true;

@@ -102,16 +102,24 @@ void FillItemsFromSQL(QStringList* items, const QString& sql) {
 
 const std::vector<LookupListDef>& LookupListDefs() {
     static const std::vector<LookupListDef> defs = {
-        {QStringLiteral("dbc_ANAK_AFORA_TYPE"), QString(),
+        {QStringLiteral("dbc_ANAK_AFORA_TYPE"),
+         QString(),
          {QStringLiteral("Μάθημα\t1"), QStringLiteral("Τμήμα\t2"), QStringLiteral("Εκπαιδ.Προσωπικό\t3"),
           QStringLiteral("Σπουδαστές\t4"), QStringLiteral("Προσωπικό ΤΕΙ\t5")}},
         {QStringLiteral("dbc_DEPT1"),
-         QStringLiteral("select ID,ID||'-'||NAME from DEPT where TYPSXOLH<>9 order by TYPSXOLH,ID "), {}},
+         QStringLiteral("select ID,ID||'-'||NAME from DEPT where TYPSXOLH<>9 order by TYPSXOLH,ID "),
+         {}},
         {QStringLiteral("dcb_CLASS_STATE"), QStringLiteral("select ID,DSC from QCLASS_STATE order by ID "), {}},
         {QStringLiteral("dcb_YPHKOOT"), QStringLiteral("select c1.ID,c1.ID from LU_YPHKOOT c1 order by c1.ID  "), {}},
-        {QStringLiteral("dcb_QEDUG"), QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QEDUG c1 order by c1.ID "), {}},
-        {QStringLiteral("dcb_QEDUT"), QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QEDUT c1 order by c1.ID "), {}},
-        {QStringLiteral("dcb_QASFAL"), QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QASFAL c1 order by c1.ID "), {}},
+        {QStringLiteral("dcb_QEDUG"),
+         QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QEDUG c1 order by c1.ID "),
+         {}},
+        {QStringLiteral("dcb_QEDUT"),
+         QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QEDUT c1 order by c1.ID "),
+         {}},
+        {QStringLiteral("dcb_QASFAL"),
+         QStringLiteral("select c1.ID,c1.ID||'-'||c1.DSC from QASFAL c1 order by c1.ID "),
+         {}},
     };
     return defs;
 }

@@ -11,10 +11,10 @@ namespace {
 
 FieldType FieldTypeOfColumn(wire::ColumnType type) {
     switch (type) {
-    case wire::ColumnType::kText: return FieldType::kText;
-    case wire::ColumnType::kInteger: return FieldType::kInteger;
-    case wire::ColumnType::kReal: return FieldType::kReal;
-    case wire::ColumnType::kDateTime: return FieldType::kDateTime;
+        case wire::ColumnType::kText: return FieldType::kText;
+        case wire::ColumnType::kInteger: return FieldType::kInteger;
+        case wire::ColumnType::kReal: return FieldType::kReal;
+        case wire::ColumnType::kDateTime: return FieldType::kDateTime;
     }
     return FieldType::kUnknown;
 }
@@ -50,9 +50,9 @@ void TETASTA::SetEditMode(const QString& mode) {
 QString TETASTA::EditMode() const {
     if (ReadOnly) return QStringLiteral("Read Only");
     switch (update_method_) {
-    case umAfterPost: return QStringLiteral("After Post");
-    case umCached: return QStringLiteral("Cached");
-    case umManual: break;
+        case umAfterPost: return QStringLiteral("After Post");
+        case umCached: return QStringLiteral("Cached");
+        case umManual: break;
     }
     return QStringLiteral("Read Only");
 }
@@ -142,7 +142,8 @@ void TETASTA::WriteStatements(const QStringList& statements) {
         for (const auto& s : nonEmpty) socket.ExecuteStatement(s);
         return;
     }
-    socket.ExecuteStatement(ComposeTransactionBlock(socket.SQLTransactionStart(), nonEmpty, socket.SQLTransactionEnd()));
+    socket.ExecuteStatement(
+        ComposeTransactionBlock(socket.SQLTransactionStart(), nonEmpty, socket.SQLTransactionEnd()));
 }
 
 void TETASTA::CommitNow() {
@@ -153,9 +154,9 @@ QString TETASTA::ComposeChange(const CachedChange& change) const {
     const UpdateTarget target = UpdateTargetOf(*this, update_table_, prime_fields_);
     const SqlLiteralHook hook = socket_ ? socket_->CustomSQLSyntax() : SqlLiteralHook(ACS1CustomSQLSyntax);
     switch (change.kind) {
-    case ChangeKind::kInsert: return ComposeInsertStatement(target, change.newValues, hook);
-    case ChangeKind::kUpdate: return ComposeUpdateStatement(target, change.oldValues, change.newValues, hook);
-    case ChangeKind::kDelete: return ComposeDeleteStatement(target, change.oldValues, hook);
+        case ChangeKind::kInsert: return ComposeInsertStatement(target, change.newValues, hook);
+        case ChangeKind::kUpdate: return ComposeUpdateStatement(target, change.oldValues, change.newValues, hook);
+        case ChangeKind::kDelete: return ComposeDeleteStatement(target, change.oldValues, hook);
     }
     return QString();
 }
@@ -279,9 +280,9 @@ void TETASTA::CancelUpdates() {
     reverting_ = true;
     for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
         switch (it->kind) {
-        case ChangeKind::kInsert: RemoveRowById(it->rowId); break;
-        case ChangeKind::kUpdate: RestoreRowValues(it->rowId, it->oldValues); break;
-        case ChangeKind::kDelete: ReinsertRow(it->storageIndex, it->rowId, it->oldValues); break;
+            case ChangeKind::kInsert: RemoveRowById(it->rowId); break;
+            case ChangeKind::kUpdate: RestoreRowValues(it->rowId, it->oldValues); break;
+            case ChangeKind::kDelete: ReinsertRow(it->storageIndex, it->rowId, it->oldValues); break;
         }
     }
     cache_.clear();

@@ -10,8 +10,8 @@ enum class Category : int {
     Staff = 0,
     Student = 1,
     Other = 8,
-    Lost = -1,        // after a disconnect or an empty user-information answer
-    NoUser = -1234,   // main window shown, logged out, or no user information yet
+    Lost = -1,           // after a disconnect or an empty user-information answer
+    NoUser = -1234,      // main window shown, logged out, or no user information yet
     Unreadable = -3299,  // NoInt: the answer's category was not a number
 };
 // True for a category the server gave (not a marker).

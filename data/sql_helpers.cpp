@@ -80,11 +80,13 @@ QString FilterCond(const QString& filter, const QString& column) {
             } else if (low.isEmpty()) {
                 cond = QLatin1Char('(') + column + QStringLiteral("<=") + SQLQuote(high) + QLatin1Char(')');
             } else {
-                cond = QStringLiteral("( (") + column + QStringLiteral(">=") + SQLQuote(low) + QStringLiteral(") AND (") +
-                       column + QStringLiteral("<=") + SQLQuote(high) + QStringLiteral(") )");
+                cond = QStringLiteral("( (") + column + QStringLiteral(">=") + SQLQuote(low) +
+                       QStringLiteral(") AND (") + column + QStringLiteral("<=") + SQLQuote(high) +
+                       QStringLiteral(") )");
             }
         } else {
-            cond = QLatin1Char('(') + column + QStringLiteral(" LIKE ") + SQLQuote(LikePattern(rest)) + QLatin1Char(')');
+            cond =
+                QLatin1Char('(') + column + QStringLiteral(" LIKE ") + SQLQuote(LikePattern(rest)) + QLatin1Char(')');
         }
         if (negated) cond = QStringLiteral("NOT") + cond;
     }

@@ -61,22 +61,19 @@ bool ACS1CustomSQLSyntax(const FieldDef& field, const QVariant& value, QString& 
 QString DefaultSqlLiteral(const FieldDef& field, const QVariant& value) {
     if (IsNullValue(value)) return QStringLiteral("NULL");
     switch (field.type) {
-    case FieldType::kInteger:
-        return QString::number(value.toLongLong());
-    case FieldType::kReal: {
-        const double v = value.toDouble();
-        if (v == std::round(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-        return QString::number(v, 'g', 17);
-    }
-    case FieldType::kBoolean:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::kDateTime: {
-        bool hasTime = false;
-        return SQLQuote(QuotedDateTime(value.toDateTime(), &hasTime));
-    }
-    case FieldType::kText:
-    case FieldType::kUnknown:
-        break;
+        case FieldType::kInteger: return QString::number(value.toLongLong());
+        case FieldType::kReal: {
+            const double v = value.toDouble();
+            if (v == std::round(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
+            return QString::number(v, 'g', 17);
+        }
+        case FieldType::kBoolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case FieldType::kDateTime: {
+            bool hasTime = false;
+            return SQLQuote(QuotedDateTime(value.toDateTime(), &hasTime));
+        }
+        case FieldType::kText:
+        case FieldType::kUnknown: break;
     }
     return SQLQuote(value.toString());
 }

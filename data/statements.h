@@ -39,10 +39,10 @@ void Commit();
 // The column (a name, or a number counted from 0) of the first row; NULL
 // when there is no row. The column "#" gives the number of rows.
 QVariant SelectValue(const QString& sql, const QString& column);
-QString SelectStr(const QString& sql);      // empty for NULL or no row
-double SelectFloat(const QString& sql);     // 0 for NULL or no row
-int SelectInt(const QString& sql);          // SelectFloat rounded
-QDateTime SelectDate(const QString& sql);   // invalid for NULL or no row
+QString SelectStr(const QString& sql);     // empty for NULL or no row
+double SelectFloat(const QString& sql);    // 0 for NULL or no row
+int SelectInt(const QString& sql);         // SelectFloat rounded
+QDateTime SelectDate(const QString& sql);  // invalid for NULL or no row
 // The column's text of every row, line i for row i ("*" or "@": all columns
 // joined with "|"); answers the number of lines. The list may be null.
 int SelectList(const QString& sql, const QString& column, QStringList* list);

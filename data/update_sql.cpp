@@ -44,7 +44,8 @@ bool SameFieldValue(const QVariant& a, const QVariant& b) {
     const bool bn = IsNullValue(b);
     if (an || bn) return an == bn;
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) return a.toString() == b.toString();
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime) return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
     return a.toDouble() == b.toDouble();
 }
 
@@ -58,14 +59,15 @@ UpdateTarget UpdateTargetOf(const Dataset& dataset, const QString& table, const 
     return target;
 }
 
-QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& oldValues,
-                               const QVariantList& newValues, const SqlLiteralHook& hook) {
+QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& oldValues, const QVariantList& newValues,
+                               const SqlLiteralHook& hook) {
     const QString where = KeyCondition(target, oldValues, hook);
     QStringList sets;
     for (std::size_t i = 0; i < target.fields.size(); ++i) {
         const int pos = static_cast<int>(i);
         if (SameFieldValue(oldValues.value(pos), newValues.value(pos))) continue;
-        sets.append(target.fields[i].name + QLatin1Char('=') + SqlLiteral(target.fields[i], newValues.value(pos), hook));
+        sets.append(target.fields[i].name + QLatin1Char('=') +
+                    SqlLiteral(target.fields[i], newValues.value(pos), hook));
     }
     if (sets.isEmpty()) return QString();
     return QStringLiteral("UPDATE ") + target.table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +

@@ -25,8 +25,8 @@ UpdateTarget UpdateTargetOf(const Dataset& dataset, const QString& table, const 
 // changed, keyed by the prime fields' values before the edit. Empty when no
 // field changed. Throws DbError without prime fields or for one that is
 // not a field.
-QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& oldValues,
-                               const QVariantList& newValues, const SqlLiteralHook& hook);
+QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& oldValues, const QVariantList& newValues,
+                               const SqlLiteralHook& hook);
 // "INSERT INTO T (A,B) VALUES (..,..)" with the fields that were given a
 // value. Empty when none was.
 QString ComposeInsertStatement(const UpdateTarget& target, const QVariantList& newValues, const SqlLiteralHook& hook);

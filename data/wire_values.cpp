@@ -54,29 +54,25 @@ QVariant CellToVariant(const wire::Cell& cell) {
 wire::Cell VariantToCell(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return wire::Value{std::int64_t{value.toBool() ? 1 : 0}};
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return wire::Value{static_cast<std::int64_t>(value.toLongLong())};
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return wire::Value{value.toDouble()};
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        if (!d.isValid()) return std::nullopt;
-        return wire::Value{DateTimeToWire(QDateTime(d, QTime(0, 0)))};
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (!dt.isValid()) return std::nullopt;
-        return wire::Value{DateTimeToWire(dt)};
-    }
-    default:
-        return wire::Value{ToWireText(value.toString())};
+        case QMetaType::Bool: return wire::Value{std::int64_t{value.toBool() ? 1 : 0}};
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Long: return wire::Value{static_cast<std::int64_t>(value.toLongLong())};
+        case QMetaType::Double:
+        case QMetaType::Float: return wire::Value{value.toDouble()};
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            if (!d.isValid()) return std::nullopt;
+            return wire::Value{DateTimeToWire(QDateTime(d, QTime(0, 0)))};
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            if (!dt.isValid()) return std::nullopt;
+            return wire::Value{DateTimeToWire(dt)};
+        }
+        default: return wire::Value{ToWireText(value.toString())};
     }
 }
 

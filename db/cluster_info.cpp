@@ -73,8 +73,8 @@ std::string adminConninfo(const ClusterInfo& info, const std::string& database) 
            " dbname=" + conninfoValue(database.empty() ? info.database : database);
 }
 
-std::string tcpConninfo(const ClusterInfo& info, const std::string& user,
-                        const std::string& password, const std::string& database) {
+std::string tcpConninfo(const ClusterInfo& info, const std::string& user, const std::string& password,
+                        const std::string& database) {
     return "host=127.0.0.1 port=" + std::to_string(info.port) + " user=" + conninfoValue(user) +
            " password=" + conninfoValue(password) +
            " dbname=" + conninfoValue(database.empty() ? info.database : database);

@@ -23,8 +23,8 @@ std::optional<ClusterInfo> readClusterInfo(const std::string& path);
 std::string adminConninfo(const ClusterInfo& info, const std::string& database = {});
 
 // libpq connection string for a password login over TCP on the loopback.
-std::string tcpConninfo(const ClusterInfo& info, const std::string& user,
-                        const std::string& password, const std::string& database = {});
+std::string tcpConninfo(const ClusterInfo& info, const std::string& user, const std::string& password,
+                        const std::string& database = {});
 
 // Quotes a value for a libpq key=value connection string.
 std::string conninfoValue(const std::string& value);

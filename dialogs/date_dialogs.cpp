@@ -236,17 +236,13 @@ void TGetDateFmToF::SetPeriod(const DatePeriod& period) {
 
 void TGetDateFmToF::ShowPeriod() {
     switch (period_.marker) {
-    case DateMarker::NoDate:
-        rbNoDate_->setChecked(true);
-        break;
-    case DateMarker::AnyDate:
-        rbAnyDate_->setChecked(true);
-        break;
-    case DateMarker::None:
-        rbRange_->setChecked(true);
-        ed1_->SetValue(period_.first);
-        ed2_->SetValue(period_.second);
-        break;
+        case DateMarker::NoDate: rbNoDate_->setChecked(true); break;
+        case DateMarker::AnyDate: rbAnyDate_->setChecked(true); break;
+        case DateMarker::None:
+            rbRange_->setChecked(true);
+            ed1_->SetValue(period_.first);
+            ed2_->SetValue(period_.second);
+            break;
     }
 }
 
@@ -294,8 +290,8 @@ void TGetDateFmToF::accept() {
         QDate to;
         for (auto [edit, date] : {std::pair{ed1_, &from}, std::pair{ed2_, &to}}) {
             if (!ParseDate(edit->text(), *date, false)) {
-                QMessageBox box(QMessageBox::Critical, TETDTEdit::InvalidDateCaption(),
-                                TETDTEdit::InvalidDateText(), QMessageBox::Ok, this);
+                QMessageBox box(QMessageBox::Critical, TETDTEdit::InvalidDateCaption(), TETDTEdit::InvalidDateText(),
+                                QMessageBox::Ok, this);
                 box.exec();
                 edit->setFocus(Qt::OtherFocusReason);
                 return;

@@ -95,8 +95,7 @@ void TETDTEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Losing the focus to another window (a pop-up, a message box, the window
     // going away) is not leaving the edit.
-    if (checking_ || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-        return;
+    if (checking_ || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
     if (!isVisible() || !isEnabled()) return;
     if (!CheckText()) {
         // The exit is refused: the focus goes back once the focus change is done.

@@ -18,9 +18,7 @@
 
 namespace velmora {
 
-TF102Form::TF102Form(QWidget* parent) : QDialog(parent) {
-    installEventFilter(this);
-}
+TF102Form::TF102Form(QWidget* parent) : QDialog(parent) { installEventFilter(this); }
 
 TF102Form::~TF102Form() {
     // QWidget deletes the children after this destructor has run; their
@@ -165,56 +163,36 @@ bool TF102Form::PreviewKey(QWidget* focused, QKeyEvent* event) {
 
     if (mods == Qt::NoModifier) {
         switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            if (focused->property("tag").toInt() == kKeepEnterTag) return false;
-            if (IsLookupControl(focused)) {
-                auto* edit = qobject_cast<QLineEdit*>(focused);
-                if (!edit || !edit->text().isEmpty()) {
-                    DoLookup();
-                    return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: {
+                if (focused->property("tag").toInt() == kKeepEnterTag) return false;
+                if (IsLookupControl(focused)) {
+                    auto* edit = qobject_cast<QLineEdit*>(focused);
+                    if (!edit || !edit->text().isEmpty()) {
+                        DoLookup();
+                        return true;
+                    }
                 }
+                if (focused == this || InsideOwnEnterControl(focused, this)) return false;
+                focusNextPrevChild(true);
+                return true;
             }
-            if (focused == this || InsideOwnEnterControl(focused, this)) return false;
-            focusNextPrevChild(true);
-            return true;
-        }
-        case Qt::Key_Escape:
-            DoEscape();
-            return true;
-        case Qt::Key_F7:
-            DoLookup();
-            return true;
-        case Qt::Key_F8:
-            DoF8();
-            return true;
-        case Qt::Key_F10:
-            DoSave();
-            return true;
-        case Qt::Key_F12:
-            DoF12();
-            return true;
-        default:
-            return false;
+            case Qt::Key_Escape: DoEscape(); return true;
+            case Qt::Key_F7: DoLookup(); return true;
+            case Qt::Key_F8: DoF8(); return true;
+            case Qt::Key_F10: DoSave(); return true;
+            case Qt::Key_F12: DoF12(); return true;
+            default: return false;
         }
     }
 
     if (mods == Qt::ControlModifier && navigation_) {
         switch (key) {
-        case Qt::Key_PageUp:
-            navigation_->Prior();
-            return true;
-        case Qt::Key_PageDown:
-            navigation_->Next();
-            return true;
-        case Qt::Key_Home:
-            navigation_->First();
-            return true;
-        case Qt::Key_End:
-            navigation_->Last();
-            return true;
-        default:
-            break;
+            case Qt::Key_PageUp: navigation_->Prior(); return true;
+            case Qt::Key_PageDown: navigation_->Next(); return true;
+            case Qt::Key_Home: navigation_->First(); return true;
+            case Qt::Key_End: navigation_->Last(); return true;
+            default: break;
         }
     }
     return false;

@@ -44,8 +44,7 @@ QString AskString(int maxLength, const QString& caption, const QString& preset) 
 
 // ---- options
 
-TGetOptF::TGetOptF(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TGetOptF::TGetOptF(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("GetOptF"));
     lb1_ = new QListWidget(this);
     lb1_->setObjectName(QStringLiteral("LB1"));
@@ -66,8 +65,7 @@ void TGetOptF::SetItems(const QStringList& items, int preselect) {
     lb1_->addItems(items);
     lb1_->setCurrentRow(-1);
     lb1_->clearSelection();
-    if (preselect > 0 && !items.isEmpty())
-        lb1_->setCurrentRow(items.size() >= preselect ? preselect - 1 : 0);
+    if (preselect > 0 && !items.isEmpty()) lb1_->setCurrentRow(items.size() >= preselect ? preselect - 1 : 0);
     const int rows = static_cast<int>(std::min<qsizetype>(items.size(), 20));
     lb1_->setMinimumSize(280, rows * lb1_->sizeHintForRow(0) + 2 * lb1_->frameWidth() + 4);
 }
@@ -99,8 +97,7 @@ bool TGetOptF::HandleKey(QKeyEvent* event) {
 }
 
 bool TGetOptF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lb1_ && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
-        return true;
+    if (watched == lb1_ && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -72,8 +72,7 @@ void RegisterProgramMessages() {
     CreateMessageTable();
     AddMess(5, QStringLiteral("Λάθος Αριθμητική Τιμή"));
     AddMess(6, QStringLiteral("Υποχρεωτικό Πεδίο !"));
-    AddMess(16, QStringLiteral(
-                    "Το πλάτος εκτύπωσης (%s) ξεπερνά τα καθορισμένα (στις παραμέτρους εκτυπωτή) όρια!"));
+    AddMess(16, QStringLiteral("Το πλάτος εκτύπωσης (%s) ξεπερνά τα καθορισμένα (στις παραμέτρους εκτυπωτή) όρια!"));
     AddMess(23, QStringLiteral("Δεν έχετε εξουσιοδότηση να εκτελέσετε την εργασία αυτή!"));
 }
 

@@ -147,9 +147,7 @@ void TzzErrorF::Prepare(const QString& text, MessageKind kind) {
     setWindowTitle(caption + QStringLiteral(" Lines=") + QString::number(lineCount_));
 }
 
-void TzzErrorF::CentreOkButton() {
-    okBtn_->move(clientWidth_ / 2 - okBtn_->width() / 2, okBtn_->y());
-}
+void TzzErrorF::CentreOkButton() { okBtn_->move(clientWidth_ / 2 - okBtn_->width() / 2, okBtn_->y()); }
 
 void TzzErrorF::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -174,9 +172,7 @@ int ShowMessageWindow(const QString& text, MessageKind kind) {
 
 void ShowMess(const QString& text) { ShowMessageWindow(text, MessageKind::Message); }
 
-bool AskConfirm(const QString& text) {
-    return ShowMessageWindow(text, MessageKind::Question) == QDialog::Accepted;
-}
+bool AskConfirm(const QString& text) { return ShowMessageWindow(text, MessageKind::Question) == QDialog::Accepted; }
 
 void ShowMessNo(int number) { ShowMess(MessTextNo(number)); }
 

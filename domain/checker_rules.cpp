@@ -29,14 +29,15 @@ std::vector<CheckFinding> PassedCourseFindings(const QStringList& declared, cons
     std::vector<CheckFinding> findings;
     for (const QString& course : declared) {
         if (gradeOf(course) >= kPassMark)
-            findings.push_back({course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Το έχει ήδη περάσει."),
-                                -1, false});
+            findings.push_back(
+                {course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Το έχει ήδη περάσει."), -1, false});
     }
     return findings;
 }
 
-std::vector<CheckFinding> PrerequisiteFindings(const QStringList& declared, const std::vector<Prerequisite>& prerequisites,
-                                               const GradeOf& gradeOf, double examSemester, int semester) {
+std::vector<CheckFinding> PrerequisiteFindings(const QStringList& declared,
+                                               const std::vector<Prerequisite>& prerequisites, const GradeOf& gradeOf,
+                                               double examSemester, int semester) {
     std::vector<CheckFinding> findings;
     if (examSemester < semester) return findings;
     for (const QString& course : declared) {
@@ -44,7 +45,8 @@ std::vector<CheckFinding> PrerequisiteFindings(const QStringList& declared, cons
             if (p.course != course) continue;
             if (gradeOf(p.required) < kPassMark)
                 findings.push_back(
-                    {course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Προαπαιτούμενο:") + p.required, -3});
+                    {course, QStringLiteral("Μάθημα ") + course + QStringLiteral(". Προαπαιτούμενο:") + p.required,
+                     -3});
         }
     }
     return findings;
@@ -70,10 +72,11 @@ std::vector<CheckFinding> ChoiceGroupFindings(const std::vector<ChoiceGroup>& gr
             continue;
         }
         if (group.countOlderDeclared && olderOrNow > group.max)
-            findings.push_back({dash,
-                                head + QStringLiteral(". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :") +
-                                    QString::number(olderOrNow) + limit,
-                                kCheckChoiceGroup});
+            findings.push_back(
+                {dash,
+                 head + QStringLiteral(". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :") +
+                     QString::number(olderOrNow) + limit,
+                 kCheckChoiceGroup});
         if (group.countGraded && gradedOrNow > group.max && now > 0)
             findings.push_back({dash,
                                 head + QStringLiteral(". Μαθήμ. δεσμευμένα που έχουν ήδη βαθμό + τρέχουσας δήλωσης :") +
@@ -101,8 +104,8 @@ std::vector<CheckFinding> PreviousCompulsoryFindings(const std::vector<PreviousC
         if (grade < kPassMark && !declared.contains(p.course)) missing.append(p.course);
     }
     if (missing.isEmpty()) return {};
-    return {{QStringLiteral("-"), missing.join(QLatin1Char(',')) +
-                                      QStringLiteral(": Υποχρ.μαθήματα προηγ.Δηλ που δεν δηλώθηκαν."),
+    return {{QStringLiteral("-"),
+             missing.join(QLatin1Char(',')) + QStringLiteral(": Υποχρ.μαθήματα προηγ.Δηλ που δεν δηλώθηκαν."),
              kCheckPreviousCompulsory}};
 }
 
@@ -132,10 +135,11 @@ std::vector<CheckFinding> LabWithoutTheoryFindings(const QString& checkFlags, in
         const bool applies = row->mastInf.left(2) == QLatin1String("11") && row->semester >= 1 && row->semester <= 8 &&
                              (mode == QLatin1String("2") || (mode == QLatin1String("1") && row->semester >= semester));
         if (applies && !theoryTaken[whole])
-            findings.push_back({whole,
-                                QStringLiteral("Μαθημα ") + whole +
-                                    QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
-                                kCheckLabWithoutTheory});
+            findings.push_back(
+                {whole,
+                 QStringLiteral("Μαθημα ") + whole +
+                     QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
+                 kCheckLabWithoutTheory});
     }
     return findings;
 }
@@ -190,7 +194,8 @@ EarlierSemestersCheck EarlierSemesterFindings(const QString& checkFlags, int sem
     int first = 0;
     int highest = 0;
     for (const Counts& c : table) {
-        rows.append(QStringLiteral("%1,%2,%3,%4,%5").arg(c.semester).arg(c.pl).arg(c.declared).arg(c.passed).arg(c.blocked));
+        rows.append(
+            QStringLiteral("%1,%2,%3,%4,%5").arg(c.semester).arg(c.pl).arg(c.declared).arg(c.passed).arg(c.blocked));
         if (first == 0 && c.semester != semester && c.declared + c.passed + c.blocked < c.pl) first = c.semester;
         if (c.declared > 0 && c.semester > highest) highest = c.semester;
     }
@@ -198,8 +203,8 @@ EarlierSemestersCheck EarlierSemesterFindings(const QString& checkFlags, int sem
     if (first > 0 && first < highest) {
         const QString message = QStringLiteral("Εξάμηνο ") + QString::number(first) + QStringLiteral(" <") +
                                 QString::number(highest) + QStringLiteral(">. Δεν έχουν δηλωθεί όλα τα μαθήματα.");
-        check.findings.push_back({QStringLiteral("-"), message + QLatin1Char('\n') + check.table, kCheckEarlierSemesters,
-                                  true, message + QLatin1Char(' ') + check.table});
+        check.findings.push_back({QStringLiteral("-"), message + QLatin1Char('\n') + check.table,
+                                  kCheckEarlierSemesters, true, message + QLatin1Char(' ') + check.table});
     }
     return check;
 }

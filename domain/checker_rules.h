@@ -75,8 +75,9 @@ struct Prerequisite {
 // A declared course whose prerequisite is not passed. The rule holds only
 // up to the department's examination semester (DEPT.EXAM): for a student in
 // a later semester it checks nothing.
-std::vector<CheckFinding> PrerequisiteFindings(const QStringList& declared, const std::vector<Prerequisite>& prerequisites,
-                                               const GradeOf& gradeOf, double examSemester, int semester);
+std::vector<CheckFinding> PrerequisiteFindings(const QStringList& declared,
+                                               const std::vector<Prerequisite>& prerequisites, const GradeOf& gradeOf,
+                                               double examSemester, int semester);
 
 // A choice group of the programme and how its whole courses stand.
 struct ChoiceGroup {

@@ -63,8 +63,9 @@ bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const Q
 QString FailedClassCaption() { return QStringLiteral("????????????"); }
 
 QString ClassCaption(const QString& classCode) {
-    const QString sql = QStringLiteral("select c1.*, F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID=") +
-                        SQLQuote(classCode);
+    const QString sql =
+        QStringLiteral("select c1.*, F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID=") +
+        SQLQuote(classCode);
     const QString separator = QStringLiteral(" # ");
     try {
         auto query = NewQuery();
@@ -77,9 +78,9 @@ QString ClassCaption(const QString& classCode) {
 }
 
 QString ClassGroupsText(const QString& classCode) {
-    return SelectCommaText(QStringLiteral("select GRP from CLGRP where CLID=") + SQLQuote(classCode) +
-                               QStringLiteral(" order by GRP"),
-                           QStringLiteral("GRP"));
+    return SelectCommaText(
+        QStringLiteral("select GRP from CLGRP where CLID=") + SQLQuote(classCode) + QStringLiteral(" order by GRP"),
+        QStringLiteral("GRP"));
 }
 
 }  // namespace velmora

@@ -51,7 +51,8 @@ bool LoadUserInfo(Session& session) {
     if (!IsUserCategory(session.UserCategory())) return false;
     if (QV3InfoOb(session) == nullptr) CreateQV3InfoOb(session);
     QV3InfoOb(session)->LoadByKey(session.LoginUser(), true);
-    if (session.IsStudent() && DomainRecordsCreated(session)) DeptOb(session).LoadByKey(session.LoginUser().left(2), true);
+    if (session.IsStudent() && DomainRecordsCreated(session))
+        DeptOb(session).LoadByKey(session.LoginUser().left(2), true);
     return true;
 }
 

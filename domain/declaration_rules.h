@@ -79,7 +79,7 @@ bool FilterAdmits(DeclFilter filter, int eligibility, bool attend);
 // ---- Textbooks
 
 struct TextbookRow {
-    QString key;                 // IDX
+    QString key;  // IDX
     Ticks ticks;
     bool needsTextbook = false;  // NEED_MED is "1"
     QString textbook;            // C_MEDID
@@ -95,8 +95,8 @@ struct DeclRowChange {
     QString classId;     // CLASS.ID of the row
     QString savedState;  // HASTEL as read (see StateOfTicks)
     QString savedTextbook;
-    Ticks ticks;         // now
-    QString textbook;    // now
+    Ticks ticks;       // now
+    QString textbook;  // now
 };
 // The statements, one block, that bring the saved declaration (CLASSD rows
 // of the registration) to the working one: a row no longer declared is

@@ -45,11 +45,13 @@ QString InactiveClassText() {
 }
 
 QString ClassStateText(const QString& state) {
-    return QStringLiteral("Η κατάσταση της τάξης (") + state + QStringLiteral(")  δεν επιτρέπει αλλαγές στην βαθμολογία!");
+    return QStringLiteral("Η κατάσταση της τάξης (") + state +
+           QStringLiteral(")  δεν επιτρέπει αλλαγές στην βαθμολογία!");
 }
 
 QString KindDeliveredText(const QString& delivered) {
-    return QStringLiteral("Η βαθμολογία έχει παραδοθεί στις ") + delivered + QStringLiteral(". Δεν επιτρέπονται αλλαγές!");
+    return QStringLiteral("Η βαθμολογία έχει παραδοθεί στις ") + delivered +
+           QStringLiteral(". Δεν επιτρέπονται αλλαγές!");
 }
 
 QString FinalDeliveredText(const QString& delivered) {

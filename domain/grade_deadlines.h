@@ -18,8 +18,8 @@ namespace velmora {
 // The columns of a CLASS row the rule reads, as the record object keeps
 // them (dates as "dd/mm/yyyy", with " hh:mm:ss" when they carry a time).
 struct ClassGradeFacts {
-    QString isActive;                 // ISACTIVE
-    QString state;                    // STATE
+    QString isActive;                  // ISACTIVE
+    QString state;                     // STATE
     std::array<QString, 4> delivered;  // DT0..DT3
     std::array<QString, 4> deadlines;  // DTDEG0..DTDEG3
 };

@@ -24,9 +24,7 @@ bool IsGraded(const CourseGrades& grades) { return grades.theory > 0 || grades.l
 
 QString GradeGridText(double grade) { return FormatNum(QString::fromLatin1(kGradeGridFormat), grade); }
 
-QString DeclarationGradeText(double grade) {
-    return FormatNum(QString::fromLatin1(kDeclarationGradeFormat), grade);
-}
+QString DeclarationGradeText(double grade) { return FormatNum(QString::fromLatin1(kDeclarationGradeFormat), grade); }
 
 QString ThesisGradeText(double grade) { return FormatNum(QString::fromLatin1(kThesisGradeFormat), grade); }
 

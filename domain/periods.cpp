@@ -93,16 +93,16 @@ QString PerName(const QString& dept, const QString& period) {
     const int kind = PerKind(period);
     if (IsCalendarDept(dept)) {
         switch (kind) {
-        case 1: return QStringLiteral("ΠΡΩΤΟ");
-        case 2: return QStringLiteral("ΔΕΥΤΕΡΟ");
-        case 3: return QStringLiteral("ΤΡΙΤΟ");
-        default: break;
+            case 1: return QStringLiteral("ΠΡΩΤΟ");
+            case 2: return QStringLiteral("ΔΕΥΤΕΡΟ");
+            case 3: return QStringLiteral("ΤΡΙΤΟ");
+            default: break;
         }
     } else {
         switch (kind) {
-        case 1: return QStringLiteral("ΧΕΙΜΕΡΙΝΟ");
-        case 2: return QStringLiteral("ΕΑΡΙΝΟ");
-        default: break;
+            case 1: return QStringLiteral("ΧΕΙΜΕΡΙΝΟ");
+            case 2: return QStringLiteral("ΕΑΡΙΝΟ");
+            default: break;
         }
     }
     return QStringLiteral("@@@");

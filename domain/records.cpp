@@ -50,5 +50,4 @@ void Load_Common_IMCs(TAMemCol& tables) {
     tables.RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
 }
 
-
 }  // namespace velmora

@@ -61,8 +61,10 @@ void Admission::Forget(Clock::time_point now) {
     const auto keep = std::chrono::seconds(config_.failedLoginLockoutSeconds) +
                       std::chrono::milliseconds(config_.failedLoginMaxDelayMs);
     for (auto it = failures_.begin(); it != failures_.end();) {
-        if (now - it->second.last > keep && now > it->second.lockedUntil) it = failures_.erase(it);
-        else ++it;
+        if (now - it->second.last > keep && now > it->second.lockedUntil)
+            it = failures_.erase(it);
+        else
+            ++it;
     }
 }
 

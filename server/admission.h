@@ -55,7 +55,7 @@ public:
 private:
     struct Failures {
         int count = 0;
-        Clock::time_point notBefore{};   // next attempt waits until then
+        Clock::time_point notBefore{};  // next attempt waits until then
         Clock::time_point lockedUntil{};
         Clock::time_point last{};
     };

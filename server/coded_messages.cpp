@@ -70,8 +70,8 @@ std::vector<std::string> AccountInfo::Folders() const {
 
 std::optional<AccountInfo> LookUpAccount(DbSession& db, const std::string& login, const std::string& password,
                                          std::string& error) {
-    StatementResult r = db.RunDirect(
-        "SELECT category, remdir_flag, remdir, publisher FROM dt.gateway_login($1, $2)", {login, password});
+    StatementResult r = db.RunDirect("SELECT category, remdir_flag, remdir, publisher FROM dt.gateway_login($1, $2)",
+                                     {login, password});
     if (!r.ok) {
         error = r.error;
         return std::nullopt;
@@ -120,13 +120,13 @@ std::optional<wire::CodedMessage> AnswerCodedMessage(CodedContext& context, cons
         case kPublishWebAnnouncements: {
             std::string error;
             const int count = PublishWebAnnouncements(context, error);
-            if (count < 0) Log(context.login, "web announcements not published: " + error);
-            else Log(context.login, "published " + std::to_string(count) + " web announcements");
+            if (count < 0)
+                Log(context.login, "web announcements not published: " + error);
+            else
+                Log(context.login, "published " + std::to_string(count) + " web announcements");
             return std::nullopt;
         }
-        default:
-            Log(context.login, "coded message " + std::to_string(message.id) + " ignored");
-            return std::nullopt;
+        default: Log(context.login, "coded message " + std::to_string(message.id) + " ignored"); return std::nullopt;
     }
 }
 
@@ -140,14 +140,17 @@ wire::Message AnswerParamList(CodedContext& context, const wire::ParamListReques
         return answer;
     }
     if (request.id == kDeleteFiles) {
-        if (request.values.size() < 2) return wire::ErrorAnswer{request.request_id, "file names and a folder are needed"};
+        if (request.values.size() < 2)
+            return wire::ErrorAnswer{request.request_id, "file names and a folder are needed"};
         std::string error;
         if (!context.folders.Resolve(request.values[1], error)) return wire::ErrorAnswer{request.request_id, error};
         int deleted = 0;
-        const FolderResult result = context.folders.DeleteFiles(request.values[1], Split(request.values[0], ';'), deleted);
+        const FolderResult result =
+            context.folders.DeleteFiles(request.values[1], Split(request.values[0], ';'), deleted);
         Log(context.login, "deleted " + std::to_string(deleted) + " remote files" +
                                (result.ok ? std::string() : " (" + result.error + ")"));
-        return wire::ParamListAnswer{request.request_id, request.id,
+        return wire::ParamListAnswer{request.request_id,
+                                     request.id,
                                      {result.ok ? std::string("OK") : result.error, std::to_string(deleted)},
                                      std::nullopt};
     }
@@ -190,7 +193,8 @@ int PublishWebAnnouncements(CodedContext& context, std::string& error) {
     auto copyFile = [&](const std::string& name) {
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") return;
         std::string content;
-        if (!context.folders.Get(std::string(kPublishFolderName) + "\\" + name, context.config.maxFrameBytes, content).ok)
+        if (!context.folders.Get(std::string(kPublishFolderName) + "\\" + name, context.config.maxFrameBytes, content)
+                 .ok)
             return;
         const std::string target = publish + "/" + name;
         const std::string temp = target + ".part";
@@ -202,7 +206,8 @@ int PublishWebAnnouncements(CodedContext& context, std::string& error) {
         std::rename(temp.c_str(), target.c_str());
     };
     std::string page =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1253\"><title>\xC1\xED\xE1\xEA\xEF\xE9\xED\xFE\xF3\xE5\xE9\xF2"
+        "<!DOCTYPE html>\n<html><head><meta "
+        "charset=\"windows-1253\"><title>\xC1\xED\xE1\xEA\xEF\xE9\xED\xFE\xF3\xE5\xE9\xF2"
         "</title></head>\n<body>\n<h1>\xC1\xED\xE1\xEA\xEF\xE9\xED\xFE\xF3\xE5\xE9\xF2</h1>\n<ul>\n";
     int count = 0;
     for (const auto& row : r.rows) {

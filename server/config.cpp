@@ -13,16 +13,14 @@ constexpr long long kMiB = 1024 * 1024;
 
 const std::vector<SettingInfo> kSettings = {
     {"listen_address", &S::listenAddress, "", 0, 0, "Address the server listens on."},
-    {"listen_port", &S::listenPort, "", 1, 65535,
-     "TCP port; 7771 to 7779 carry enciphered traffic."},
+    {"listen_port", &S::listenPort, "", 1, 65535, "TCP port; 7771 to 7779 carry enciphered traffic."},
     {"database", &S::database, "", 0, 0, "libpq connection string of the gateway role."},
     {"database_password_file", &S::databasePasswordFile, "", 0, 0,
      "File whose first line is the gateway role's password (empty: none)."},
     {"cipher_key", &S::cipherKey, "", 0, 0,
      "Scrambled key text of the traffic cipher; must match the clients' QV3EP_ASTA_CipherKey."},
     {"application_names", &S::applicationNames, "", 0, 0, "Accepted application names, separated by blanks."},
-    {"application_versions", &S::applicationVersions, "", 0, 0,
-     "Accepted application versions, separated by blanks."},
+    {"application_versions", &S::applicationVersions, "", 0, 0, "Accepted application versions, separated by blanks."},
     {"folders_root", &S::foldersRoot, "", 0, 0, "Root of the users' remote folders."},
     {"publish_folder", &S::publishFolder, "", 0, 0, "Folder the web announcements are published into."},
     {"log_file", &S::logFile, "", 0, 0,
@@ -53,12 +51,10 @@ const std::vector<SettingInfo> kSettings = {
     {"max_sessions_per_login", &S::maxSessionsPerLogin, "count", 1, 100000, "Sessions of one login at once."},
     {"failed_login_delay_ms", &S::failedLoginDelayMs, "ms", 0, 60000,
      "Delay after the first failed login of a login or address; it doubles with each further failure."},
-    {"failed_login_max_delay_ms", &S::failedLoginMaxDelayMs, "ms", 0, 600000,
-     "Upper bound of the failed-login delay."},
+    {"failed_login_max_delay_ms", &S::failedLoginMaxDelayMs, "ms", 0, 600000, "Upper bound of the failed-login delay."},
     {"failed_login_lockout_after", &S::failedLoginLockoutAfter, "count", 1, 100000,
      "Failed logins of a login or address after which it is locked out."},
-    {"failed_login_lockout_seconds", &S::failedLoginLockoutSeconds, "s", 0, 86400,
-     "How long a lock-out lasts."},
+    {"failed_login_lockout_seconds", &S::failedLoginLockoutSeconds, "s", 0, 86400, "How long a lock-out lasts."},
     {"pool_size", &S::poolSize, "count", 1, 10000,
      "Database connections shared by all sessions; velmoractl sizes PostgreSQL's max_connections to fit."},
     {"pool_wait_ms", &S::poolWaitMs, "ms", 0, 600000,
@@ -138,8 +134,8 @@ std::optional<std::string> ServerConfig::Validate() const {
         if (auto error = copy.Set(std::string(s.name), value)) return error;
     }
     if (maxAnswerBytes >= maxFrameBytes)
-        return "setting max_answer_bytes (" + std::to_string(maxAnswerBytes) +
-               ") must be below max_frame_bytes (" + std::to_string(maxFrameBytes) + ")";
+        return "setting max_answer_bytes (" + std::to_string(maxAnswerBytes) + ") must be below max_frame_bytes (" +
+               std::to_string(maxFrameBytes) + ")";
     if (preloginMaxFrameBytes > maxFrameBytes)
         return "setting prelogin_max_frame_bytes (" + std::to_string(preloginMaxFrameBytes) +
                ") must not exceed max_frame_bytes (" + std::to_string(maxFrameBytes) + ")";
@@ -153,9 +149,12 @@ std::string SettingValue(const ServerConfig& cfg, const SettingInfo& setting) {
         [&](auto member) -> std::string {
             const auto& field = cfg.*member;
             using T = std::decay_t<decltype(field)>;
-            if constexpr (std::is_same_v<T, std::string>) return field;
-            else if constexpr (std::is_same_v<T, std::vector<std::string>>) return JoinBlanks(field);
-            else return std::to_string(field);
+            if constexpr (std::is_same_v<T, std::string>)
+                return field;
+            else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+                return JoinBlanks(field);
+            else
+                return std::to_string(field);
         },
         setting.field);
 }

@@ -11,9 +11,9 @@ namespace velmora::server {
 namespace {
 
 // Type OIDs of the built-in types (pg_type.dat).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
-              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
-              kTimestamptz = 1184, kNumeric = 1700, kName = 19, kChar = 18;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700,
+              kName = 19, kChar = 18;
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -26,20 +26,21 @@ ResultColumn DescribeColumn(const PGresult* r, int i) {
     const Oid type = PQftype(r, i);
     const int mod = PQfmod(r, i);
     switch (type) {
-        case kInt2: case kInt4: case kInt8: case kOid:
-            c.type = ColumnType::Integer;
-            break;
-        case kFloat4: case kFloat8:
-            c.type = ColumnType::Real;
-            break;
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid: c.type = ColumnType::Integer; break;
+        case kFloat4:
+        case kFloat8: c.type = ColumnType::Real; break;
         case kNumeric:
             // numeric(p,0) holds whole numbers; plain numeric may hold fractions.
             c.type = (mod >= 4 && ((mod - 4) & 0xffff) == 0) ? ColumnType::Integer : ColumnType::Real;
             break;
-        case kDate: case kTimestamp: case kTimestamptz:
-            c.type = ColumnType::DateTime;
-            break;
-        case kVarchar: case kBpchar:
+        case kDate:
+        case kTimestamp:
+        case kTimestamptz: c.type = ColumnType::DateTime; break;
+        case kVarchar:
+        case kBpchar:
             c.type = ColumnType::Text;
             c.size = mod > 4 ? mod - 4 : 0;
             break;
@@ -47,9 +48,10 @@ ResultColumn DescribeColumn(const PGresult* r, int i) {
             c.type = ColumnType::Text;
             c.size = 1;
             break;
-        case kBool: case kText: case kName: default:
-            c.type = ColumnType::Text;
-            break;
+        case kBool:
+        case kText:
+        case kName:
+        default: c.type = ColumnType::Text; break;
     }
     return c;
 }
@@ -165,8 +167,9 @@ std::unique_ptr<PooledConnection> DbPool::Connect(std::string& error) {
         error = conn ? TrimMessage(PQerrorMessage(conn.get())) : "out of memory";
         return nullptr;
     }
-    const std::string setup = "SET DateStyle = 'ISO, DMY'; SET statement_timeout = " +
-                              std::to_string(statementTimeoutMs_) + "; SET search_path = dt, public";
+    const std::string setup =
+        "SET DateStyle = 'ISO, DMY'; SET statement_timeout = " + std::to_string(statementTimeoutMs_) +
+        "; SET search_path = dt, public";
     ResultHandle r(PQexec(conn.get(), setup.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         error = TrimMessage(PQresultErrorMessage(r.get()));
@@ -214,8 +217,9 @@ std::unique_ptr<PooledConnection> DbPool::Acquire(std::string& error, const std:
         if (now >= deadline) {
             error = "no database connection became free within " + std::to_string(waitMs_) +
                     " ms (pool_wait_ms); try again";
-            LogLimit("pool", "pool_wait_ms", "a statement waited " + std::to_string(waitMs_) + " ms for one of " +
-                                                  std::to_string(size_) + " connections (pool_size)");
+            LogLimit("pool", "pool_wait_ms",
+                     "a statement waited " + std::to_string(waitMs_) + " ms for one of " + std::to_string(size_) +
+                         " connections (pool_size)");
             return nullptr;
         }
         returned_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
@@ -232,8 +236,10 @@ void DbPool::Release(std::unique_ptr<PooledConnection> connection) {
         keep = PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
     }
     std::lock_guard lock(mutex_);
-    if (keep) idle_.push_back(std::move(connection));
-    else --open_;
+    if (keep)
+        idle_.push_back(std::move(connection));
+    else
+        --open_;
     returned_.notify_one();
 }
 
@@ -364,8 +370,8 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
         if (!names[i].empty())
             sent = PQsendQueryPrepared(conn_, names[i].c_str(), count, values.data(), lengths.data(), nullptr, 0) == 1;
         else
-            sent = PQsendQueryParams(conn_, c.sql.c_str(), count, nullptr, values.data(), lengths.data(), nullptr,
-                                     0) == 1;
+            sent =
+                PQsendQueryParams(conn_, c.sql.c_str(), count, nullptr, values.data(), lengths.data(), nullptr, 0) == 1;
     }
     if (sent) sent = PQpipelineSync(conn_) == 1;
 
@@ -381,8 +387,10 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
             while (ResultHandle r{PQgetResult(conn_)}) {
                 const ExecStatusType status = PQresultStatus(r.get());
                 if (first) {
-                    if (status == PGRES_PIPELINE_ABORTED) current = ErrorResult("statement not run");
-                    else current = ReadResult(r.get());
+                    if (status == PGRES_PIPELINE_ABORTED)
+                        current = ErrorResult("statement not run");
+                    else
+                        current = ReadResult(r.get());
                     first = false;
                 } else if (capped && status == PGRES_SINGLE_TUPLE) {
                     if (!current.tooLarge) {
@@ -527,8 +535,10 @@ StatementResult DbSession::RunInBlock(const std::string& sql, const std::vector<
     if (!blockOpenedTransaction_ && !blockSavepoint_) {
         static const std::string savepoint = "SAVEPOINT velmora_block";
         StatementResult r = Pipeline({{savepoint}, {sql, &params}}, 1);
-        if (r.ok) blockSavepoint_ = true;
-        else if (ConnectionOk()) Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
+        if (r.ok)
+            blockSavepoint_ = true;
+        else if (ConnectionOk())
+            Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
         return r;
     }
     return Exec(sql, params);

@@ -25,14 +25,14 @@ enum class ColumnType { Text, Integer, Real, DateTime };
 struct ResultColumn {
     std::string name;  // upper case
     ColumnType type = ColumnType::Text;
-    int size = 0;      // characters for text, 0 when unbounded
+    int size = 0;  // characters for text, 0 when unbounded
 };
 
 using ResultValue = std::optional<std::string>;  // nothing is NULL
 
 struct StatementResult {
     bool ok = false;
-    std::string error;     // the database's text when !ok
+    std::string error;  // the database's text when !ok
     std::string sqlState;
     std::vector<ResultColumn> columns;
     std::vector<std::vector<ResultValue>> rows;

@@ -80,8 +80,7 @@ std::optional<UserFolders::Resolved> UserFolders::Resolve(const std::string& cli
         const std::vector<std::string> folderParts = SplitPath(folder);
         if (folderParts.size() > parts.size()) continue;
         bool match = true;
-        for (std::size_t i = 0; i < folderParts.size() && match; ++i)
-            match = Upper(folderParts[i]) == Upper(parts[i]);
+        for (std::size_t i = 0; i < folderParts.size() && match; ++i) match = Upper(folderParts[i]) == Upper(parts[i]);
         if (!match) continue;
         Resolved resolved;
         resolved.folder = folder;

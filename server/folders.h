@@ -11,7 +11,7 @@
 namespace velmora::server {
 
 struct FolderEntry {
-    std::string fullPath;   // folder of the entry as the client names it, ending with "\"
+    std::string fullPath;  // folder of the entry as the client names it, ending with "\"
     std::string fileName;
     bool isFolder = false;
     std::uint64_t size = 0;

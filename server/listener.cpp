@@ -81,9 +81,8 @@ bool Listener::Open(std::string& error) {
             sockaddr_storage bound{};
             socklen_t len = sizeof bound;
             if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) == 0) {
-                boundPort_ = bound.ss_family == AF_INET6
-                                 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                 : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+                boundPort_ = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                                         : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
             }
             break;
         }
@@ -103,8 +102,7 @@ void RefuseConnection(int fd, const std::string& reason, const wire::TrafficCiph
     try {
         const std::string frame = wire::EncodeMessageFrame(wire::Close{reason}, cipher);
         [[maybe_unused]] ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     ::close(fd);
 }
 
@@ -149,12 +147,12 @@ void Listener::Serve(const SessionHandler& handler) {
             std::lock_guard lock(mutex_);
             const std::uint64_t id = ++nextThread_;
             threads_.emplace(id, std::thread([this, id, fd, address, &handler] {
-                handler(fd, address);
-                std::lock_guard done(mutex_);
-                --activeSessions_;
-                finished_.push_back(id);
-                sessionsDone_.notify_all();
-            }));
+                                 handler(fd, address);
+                                 std::lock_guard done(mutex_);
+                                 --activeSessions_;
+                                 finished_.push_back(id);
+                                 sessionsDone_.notify_all();
+                             }));
         } catch (const std::exception& e) {
             Log("listener", "cannot start a session for " + address + ": " + e.what());
             RefuseConnection(fd, "the server cannot take a session now; try again later", cipher_);

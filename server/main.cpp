@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         try {
-            cipher = std::make_unique<velmora::wire::TrafficCipher>(
-                velmora::wire::UnscrambleKeyText(config.cipherKey));
+            cipher = std::make_unique<velmora::wire::TrafficCipher>(velmora::wire::UnscrambleKeyText(config.cipherKey));
         } catch (const std::exception& e) {
             std::cerr << "velmora-server: cipher_key: " << e.what() << "\n";
             return 2;

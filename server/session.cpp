@@ -126,12 +126,13 @@ public:
     void SendLast(const wire::Message& message) {
         try {
             SendFrame(wire::EncodeMessageFrame(message, cipher_), 1000);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 
     const wire::TrafficCipher* cipher() const { return cipher_; }
-    bool FrameTooLarge() const { return decoder_.failed() && decoder_.error().code == wire::WireErrorCode::kFrameTooLarge; }
+    bool FrameTooLarge() const {
+        return decoder_.failed() && decoder_.error().code == wire::WireErrorCode::kFrameTooLarge;
+    }
 
 private:
     bool NextDecoded(wire::Message& out, std::string& reason) {
@@ -146,11 +147,8 @@ private:
                 out = std::move(*decoded.message);
                 return true;
             }
-            case wire::FrameDecoder::Status::kError:
-                reason = decoder_.error().text;
-                return false;
-            case wire::FrameDecoder::Status::kNeedMore:
-                return false;
+            case wire::FrameDecoder::Status::kError: reason = decoder_.error().text; return false;
+            case wire::FrameDecoder::Status::kNeedMore: return false;
         }
         return false;
     }
@@ -173,8 +171,7 @@ private:
 
     // One poll and receive; kMessage when bytes came (fed to the decoder
     // unless `got` asks for them).
-    ReadStatus Receive(char* buffer, std::size_t size, int timeoutMs, std::string& reason,
-                       std::size_t* got = nullptr) {
+    ReadStatus Receive(char* buffer, std::size_t size, int timeoutMs, std::string& reason, std::size_t* got = nullptr) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {shutdown_.wakeFd(), POLLIN, 0}};
         const int rc = ::poll(fds, 2, timeoutMs);
         if (rc < 0) {
@@ -191,8 +188,10 @@ private:
             reason = std::strerror(errno);
             return ReadStatus::kClosed;
         }
-        if (got) *got = static_cast<std::size_t>(n);
-        else decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (got)
+            *got = static_cast<std::size_t>(n);
+        else
+            decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         return ReadStatus::kMessage;
     }
 
@@ -287,8 +286,9 @@ private:
 
     void PushedOut() {
         FireLimit("max_prelogin_connections", "pushed out by newer connections before its login");
-        connection_.SendLast(wire::Close{"too many connections are waiting to log in "
-                                         "(max_prelogin_connections); try again"});
+        connection_.SendLast(
+            wire::Close{"too many connections are waiting to log in "
+                        "(max_prelogin_connections); try again"});
     }
 
     std::string Who() const { return (login_.empty() ? std::string("-") : login_) + "@" + peer_; }
@@ -307,8 +307,8 @@ private:
             return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
         };
         const auto now = Clock::now();
-        std::string where = " (state " + std::string(SessionStateName(state_)) + ", " + ms(now - stateSince_) +
-                            " ms in it";
+        std::string where =
+            " (state " + std::string(SessionStateName(state_)) + ", " + ms(now - stateSince_) + " ms in it";
         if (transactionSince_) where += ", transaction open " + ms(now - *transactionSince_) + " ms";
         LogLimit(Who(), setting, what + where + ")");
     }
@@ -348,8 +348,7 @@ private:
             case SendStatus::kSent: return true;
             case SendStatus::kTimeout:
                 FireLimit("send_timeout_ms", "the client took no answer for " +
-                                                 std::to_string(context_.config.sendTimeoutMs) +
-                                                 " ms; session closed");
+                                                 std::to_string(context_.config.sendTimeoutMs) + " ms; session closed");
                 return false;
             case SendStatus::kShutdown:
             case SendStatus::kFailed: return false;
@@ -410,8 +409,8 @@ private:
         const Admission::Verdict verdict = admission_.BeforeLogin(user, peer_);
         if (verdict.lockedSeconds > 0) {
             FireLimit("failed_login_lockout_seconds", "login of " + user + " refused: locked out after failed logins");
-            return RefuseWith(id, "too many failed logins: try again in " + std::to_string(verdict.lockedSeconds) +
-                                      " s");
+            return RefuseWith(id,
+                              "too many failed logins: try again in " + std::to_string(verdict.lockedSeconds) + " s");
         }
         if (verdict.wait.count() > 0) {
             if (Clock::now() + verdict.wait > deadline) {
@@ -422,15 +421,14 @@ private:
             if (!WaitUnlessStopped(context_.shutdown, verdict.wait)) return false;
         }
         std::string error;
-        db_ = std::make_unique<DbSession>(context_.shared->pool, [this] { return context_.shutdown.Raised(); },
-                                          cfg.maxAnswerBytes);
+        db_ = std::make_unique<DbSession>(
+            context_.shared->pool, [this] { return context_.shutdown.Raised(); }, cfg.maxAnswerBytes);
         stopAction_ = context_.shutdown.AddStopAction([db = db_.get()] { db->Cancel(); });
         account_ = LookUpAccount(*db_, user, request->password, error);
         if (!account_ && !error.empty()) {
             Log(Who(), "login of " + user + " not checked: " + error);
-            return RefuseWith(id, error.find("pool_wait_ms") != std::string::npos
-                                      ? error
-                                      : "the records database is not available");
+            return RefuseWith(
+                id, error.find("pool_wait_ms") != std::string::npos ? error : "the records database is not available");
         }
         if (!account_) {
             Log(Who(), "login of " + user + " refused");
@@ -477,8 +475,7 @@ private:
             std::string reason;
             const ReadStatus status = connection_.Read(message, wait.ms, reason);
             switch (status) {
-                case ReadStatus::kMessage:
-                    break;
+                case ReadStatus::kMessage: break;
                 case ReadStatus::kTimeout:
                     if (state_ == SessionState::kInTransaction) {
                         FireLimit(wait.setting, "idle transaction rolled back");
@@ -488,9 +485,7 @@ private:
                     FireLimit(wait.setting, "idle session closed");
                     connection_.SendLast(wire::Close{"idle session closed (idle_session_seconds)"});
                     return;
-                case ReadStatus::kShutdown:
-                    connection_.SendLast(wire::Close{"server shutting down"});
-                    return;
+                case ReadStatus::kShutdown: connection_.SendLast(wire::Close{"server shutting down"}); return;
                 case ReadStatus::kBadInput:
                     if (connection_.FrameTooLarge()) {
                         FireLimit("max_frame_bytes", reason);
@@ -499,8 +494,7 @@ private:
                     }
                     Log(Who(), "connection closed: " + reason);
                     return;
-                case ReadStatus::kClosed:
-                    return;
+                case ReadStatus::kClosed: return;
             }
             Enter(SessionState::kRunning);
             if (!Handle(message)) return;
@@ -578,8 +572,8 @@ private:
         }
         if (std::holds_alternative<wire::KeepAlive>(message)) return true;
         if (std::holds_alternative<wire::Close>(message)) return false;
-        Log(Who(), "connection closed: unexpected " +
-                       std::string(wire::MessageTypeName(wire::MessageTypeOf(message))) + " message");
+        Log(Who(), "connection closed: unexpected " + std::string(wire::MessageTypeName(wire::MessageTypeOf(message))) +
+                       " message");
         return false;
     }
 

@@ -77,8 +77,8 @@ bool ParseDateTime(const std::string& text, wire::DateTime& out) {
     double s = 0;
     const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
     if (n != 3 && n != 6) return false;
-    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
-        s < 0 || s >= 61)
+    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+        s >= 61)
         return false;
     out.year = static_cast<std::int16_t>(y);
     out.month = static_cast<std::uint8_t>(mo);
@@ -110,8 +110,7 @@ std::optional<wire::Value> Convert(const std::string& text, ColumnType type) {
             if (ParseDateTime(text, dt)) return wire::Value(dt);
             return std::nullopt;
         }
-        case ColumnType::Text:
-            return wire::Value(text);
+        case ColumnType::Text: return wire::Value(text);
     }
     return std::nullopt;
 }
@@ -196,8 +195,7 @@ StatementAnswer RunBlock(DbSession& db, const dialect::TranslateResult& block, c
     for (const auto& item : block.items) {
         switch (item.kind) {
             case BlockItemKind::Assignment:
-            case BlockItemKind::Null:
-                continue;
+            case BlockItemKind::Null: continue;
             case BlockItemKind::Commit:
                 failure = db.CommitInBlock();
                 failed = !failure.ok;
@@ -289,8 +287,10 @@ wire::ResultSet ToWireResult(const StatementResult& result) {
         std::vector<wire::Cell> cells;
         cells.reserve(width);
         for (std::size_t c = 0; c < width; ++c) {
-            if (!row[c]) cells.emplace_back(std::nullopt);
-            else cells.emplace_back(Convert(*row[c], types[c]));
+            if (!row[c])
+                cells.emplace_back(std::nullopt);
+            else
+                cells.emplace_back(Convert(*row[c], types[c]));
         }
         out.rows.push_back(std::move(cells));
     }
@@ -334,23 +334,20 @@ StatementAnswer RunExec(DbSession& db, dialect::TranslationCache& translations, 
     std::vector<ResultValue> values;
     std::string error;
     switch (translated->kind) {
-        case StatementKind::Commit:
-            return FromResult(db.Commit());
-        case StatementKind::Rollback:
-            return FromResult(db.Rollback());
-        case StatementKind::Block:
-            return RunBlock(db, *translated, login, params);
+        case StatementKind::Commit: return FromResult(db.Commit());
+        case StatementKind::Rollback: return FromResult(db.Rollback());
+        case StatementKind::Block: return RunBlock(db, *translated, login, params);
         case StatementKind::Select:
         case StatementKind::Insert:
         case StatementKind::Update:
         case StatementKind::Delete:
             if (!BindValues(translated->bindNames, params, values, error)) return Refused(error);
             return FromResult(db.Run(translated->sql, values, translated->kind != StatementKind::Select));
-        case StatementKind::Other:
-            break;
+        case StatementKind::Other: break;
     }
-    return Refused("statement not accepted: only SELECT, INSERT, UPDATE, DELETE, COMMIT, ROLLBACK and PL/SQL "
-                   "blocks are run");
+    return Refused(
+        "statement not accepted: only SELECT, INSERT, UPDATE, DELETE, COMMIT, ROLLBACK and PL/SQL "
+        "blocks are run");
 }
 
 }  // namespace velmora::server

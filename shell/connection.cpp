@@ -291,8 +291,7 @@ TDM1X::TDM1X(ClientSession& session, QObject* parent)
     connect(acs1_, &ClientSocket::loginAttempt, this, [this](bool verified) {
         try {
             MyACSLoginAttempt(session_, verified);
-        } catch (const SilentAbort&) {
-        }
+        } catch (const SilentAbort&) {}
     });
     connect(acs1_, &ClientSocket::codedMessage, this,
             [this](int id, const QString& text) { MyACSCodedMessage(session_, id, text); });

@@ -15,7 +15,9 @@ namespace velmora {
 TFirstF::TFirstF(ClientSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
-      pnl1_(new QFrame(this)), but1_(new QPushButton(pnl1_)), infoMemo_(new QPlainTextEdit(this)) {
+      pnl1_(new QFrame(this)),
+      but1_(new QPushButton(pnl1_)),
+      infoMemo_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("FirstF"));
     setWindowTitle(QStringLiteral("Αρχική Φόρμα"));
     resize(480, 320);

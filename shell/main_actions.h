@@ -13,14 +13,14 @@ namespace velmora {
 // goes through the domain's OpenDeclaration, which opens the window the
 // session holds (ClientSession::SetDeclarationOpener).
 enum class MainAction {
-    kMyGrades,         // btnShowMyDEGS (students only)
-    kOldDeclarations,  // btnViewDhloseis (students only)
-    kDeptProgramme,    // btnShowDeptPrg
-    kLabGroups,        // BitBtn3
-    kMyClasses,        // MyClasses
-    kAnnouncements,    // btnAnakoin
-    kWebAnnouncements, // popup item 2
-    kRemoteFiles,      // popup item 3
+    kMyGrades,          // btnShowMyDEGS (students only)
+    kOldDeclarations,   // btnViewDhloseis (students only)
+    kDeptProgramme,     // btnShowDeptPrg
+    kLabGroups,         // BitBtn3
+    kMyClasses,         // MyClasses
+    kAnnouncements,     // btnAnakoin
+    kWebAnnouncements,  // popup item 2
+    kRemoteFiles,       // popup item 3
 };
 
 // What the opened window gets.

@@ -67,7 +67,8 @@ void TellConnectionLost(ClientSession& session) {
 }  // namespace
 
 QString NotAvailableMessage(const QString& caption) {
-    return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
+    return QStringLiteral("Το παράθυρο «") + caption +
+           QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
 }
 
 bool MayPostWebAnnouncements(const QString& login) {
@@ -104,7 +105,8 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
     auto* grid = new QGridLayout(pnl1_);
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setVerticalSpacing(1);
-    const QStringList labels = {QStringLiteral("Κωδικός :"), QStringLiteral("Ονοματεπώνυμο :"), QStringLiteral("Κατηγορία :")};
+    const QStringList labels = {QStringLiteral("Κωδικός :"), QStringLiteral("Ονοματεπώνυμο :"),
+                                QStringLiteral("Κατηγορία :")};
     QLineEdit* edits[] = {edID_, edName_, edKat_};
     for (int row = 0; row < 3; ++row) {
         auto* label = new QLabel(labels[row], pnl1_);
@@ -151,9 +153,10 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
     mInfo_->setObjectName(QStringLiteral("mInfo"));
     mInfo_->setFixedHeight(kInfoHeight);
     mInfo_->setEnabled(false);
-    mInfo_->setPlainText(QStringLiteral("Πατήστε το κουμπί Login και στο παράθυρο που θα εμφανιστεί  πληκτρολογήστε \n"
-                                        "το Όνομα  Χρήστη (πχ. DE01235 - Συνήθως 2 γράμματα και 5 αριθμοί)\n"
-                                        "και το password (ΠΡΟΣΟΧΗ κεφαλαία και μικρά γράμματα είναι διαφορετικά)"));
+    mInfo_->setPlainText(
+        QStringLiteral("Πατήστε το κουμπί Login και στο παράθυρο που θα εμφανιστεί  πληκτρολογήστε \n"
+                       "το Όνομα  Χρήστη (πχ. DE01235 - Συνήθως 2 γράμματα και 5 αριθμοί)\n"
+                       "και το password (ΠΡΟΣΟΧΗ κεφαλαία και μικρά γράμματα είναι διαφορετικά)"));
 
     verLabel_->setObjectName(QStringLiteral("VerLabel"));
     auto* bot = new QHBoxLayout(pnlBot_);
@@ -186,8 +189,7 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
         }
         const TQV3InfoOb* user = QV3InfoOb(session_);
         const QString state = user != nullptr ? user->GetValue(QStringLiteral("STATE")) : QString();
-        RunEntryPoint(
-            [&] { OpenDeclaration(session_, session_.LoginUser(), session_.UserCategory(), state, opener); });
+        RunEntryPoint([&] { OpenDeclaration(session_, session_.LoginUser(), session_.UserCategory(), state, opener); });
     });
     connect(btnShowMyDEGS_, &QPushButton::clicked, this, [this] {
         if (session_.IsStudent()) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
@@ -271,7 +273,8 @@ void TMainF::showEvent(QShowEvent* event) {
     session_.SetMainWindow(this);
     SetConnectionLostHandler(session_, [session = &session_] { TellConnectionLost(*session); });
     // After the window has painted: the login waits in the event loop.
-    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event) {
@@ -294,7 +297,9 @@ void TMainF::FormShow() {
     });
     if (TFirstF* first = session_.FirstWindow()) first->ShowConnLog();
     loginDone_ = true;
-    if (!session_.LoggedIn() || !IsUserCategory(session_.UserCategory())) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    if (!session_.LoggedIn() || !IsUserCategory(session_.UserCategory()))
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainF::DoLogin() {

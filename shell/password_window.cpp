@@ -80,7 +80,8 @@ QString PasswordFormMessage() {
 }
 
 QString TxChPasswF::ChangeStatement(bool applicationPassword, const QString& login, const QString& password) {
-    return (applicationPassword ? QStringLiteral("EACCOUNT_ChangeAppPassw(") : QStringLiteral("EACCOUNT_ChangePassw(")) +
+    return (applicationPassword ? QStringLiteral("EACCOUNT_ChangeAppPassw(")
+                                : QStringLiteral("EACCOUNT_ChangePassw(")) +
            SQLQuoteComma(login) + SQLQuote(password) + QLatin1Char(')');
 }
 
@@ -108,10 +109,11 @@ TxChPasswF::TxChPasswF(const Session& session, QWidget* parent)
     pnl0_->setFixedHeight(kPnl0Height);
     memo1_->setObjectName(QStringLiteral("Memo1"));
     memo1_->setEnabled(false);
-    memo1_->setPlainText(QStringLiteral("Τα password θα πρέπει να περιέχουν τουλάχιστον \n"
-                                        "3 αριθμούς και τρία λατινικά γράμματα,\n"
-                                        "και να έχουν μήκος 7-12 χαρακτήρες.\n"
-                                        "Μικρά και κεφαλαία γράμματα είναι διαφορετικά.\n"));
+    memo1_->setPlainText(
+        QStringLiteral("Τα password θα πρέπει να περιέχουν τουλάχιστον \n"
+                       "3 αριθμούς και τρία λατινικά γράμματα,\n"
+                       "και να έχουν μήκος 7-12 χαρακτήρες.\n"
+                       "Μικρά και κεφαλαία γράμματα είναι διαφορετικά.\n"));
     QPalette info = memo1_->palette();
     info.setColor(QPalette::Base, info.color(QPalette::ToolTipBase));
     memo1_->setPalette(info);

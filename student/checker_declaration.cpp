@@ -119,16 +119,16 @@ bool TxDhloshCheckF::LoadRegistration(int registration) {
 
     const QString stid = SQLQuote(student_);
     const QString dept = SQLQuote(dept_ + QStringLiteral("%"));
-    LoadClientDataSet(*declarations_,
-                      QStringLiteral("select c1.*, c2.* from CLASSD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID=") +
-                          stid);
+    LoadClientDataSet(
+        *declarations_,
+        QStringLiteral("select c1.*, c2.* from CLASSD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID=") + stid);
     LoadClientDataSet(*grades_, QStringLiteral("select c1.*, c2.ISYPOXR, c2.ISACTIVE, c2.EPIL from STGRAD c1, DEPTPRG "
                                                "c2 where c1.PRGID=c2.ID and c1.STID=") +
                                     stid);
     LoadClientDataSet(*prerequisites_, QStringLiteral("select * from DEPTPRGD where ID1 like ") + dept);
     LoadClientDataSet(*department_, QStringLiteral("select * from DEPT c1 where ID=") + SQLQuote(dept_));
-    LoadClientDataSet(*groups_,
-                      QStringLiteral("select * from DEPTPRG_EPIL where ID like ") + dept + QStringLiteral(" and ACTV='1' "));
+    LoadClientDataSet(*groups_, QStringLiteral("select * from DEPTPRG_EPIL where ID like ") + dept +
+                                    QStringLiteral(" and ACTV='1' "));
     LoadClientDataSet(*members_, QStringLiteral("select c1.* from DEPTPRG_EPILD c1, DEPTPRG_EPIL c2 where "
                                                 "c1.EPILID=c2.ID and c1.EPILID like ") +
                                      dept + QStringLiteral(" and c2.ACTV='1' "));
@@ -197,7 +197,8 @@ void TxDhloshCheckF::RunRules() {
 }
 
 void TxDhloshCheckF::Rule1Limits() {
-    const DeclLimit limit{StrInt(DeptValue(QStringLiteral("CHK_DM"))), CellNumber(*department_, 0, QStringLiteral("DM_FE")),
+    const DeclLimit limit{StrInt(DeptValue(QStringLiteral("CHK_DM"))),
+                          CellNumber(*department_, 0, QStringLiteral("DM_FE")),
                           CellNumber(*department_, 0, QStringLiteral("DM_FE_2"))};
     for (const QString& line : LimitFindings(DeclTotals(*current_, QString(), false), limit))
         Record(QStringLiteral("-"), line, kCheckLimits);
@@ -211,10 +212,12 @@ void TxDhloshCheckF::Rule2Passed() {
 void TxDhloshCheckF::Rule3Prerequisites() {
     std::vector<Prerequisite> prerequisites;
     for (int p = 0; p < prerequisites_->RecordCount(); ++p)
-        prerequisites.push_back({Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
-    Record(PrerequisiteFindings(Declared(QStringLiteral("PRGID")), prerequisites,
-                                [this](const QString& course) { return GradeOfCourse(course, *grades_); },
-                                CellNumber(*department_, 0, QStringLiteral("EXAM")), semester_));
+        prerequisites.push_back(
+            {Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
+    Record(PrerequisiteFindings(
+        Declared(QStringLiteral("PRGID")), prerequisites,
+        [this](const QString& course) { return GradeOfCourse(course, *grades_); },
+        CellNumber(*department_, 0, QStringLiteral("EXAM")), semester_));
 }
 
 void TxDhloshCheckF::Rule4ChoiceGroups() {
@@ -239,9 +242,9 @@ void TxDhloshCheckF::Rule4ChoiceGroups() {
 }
 
 void TxDhloshCheckF::Rule5LabWithoutTheory() {
-    Record(LabWithoutTheoryFindings(DeptValue(QStringLiteral("CHK_FL")), semester_, Declared(QStringLiteral("PRGID")),
-                                    [this](const QString& whole) { return CourseGradesOf(whole, *grades_); },
-                                    Programme()));
+    Record(LabWithoutTheoryFindings(
+        DeptValue(QStringLiteral("CHK_FL")), semester_, Declared(QStringLiteral("PRGID")),
+        [this](const QString& whole) { return CourseGradesOf(whole, *grades_); }, Programme()));
 }
 
 void TxDhloshCheckF::Rule6Directions() { Record(DirectionFindings(Declared(QStringLiteral("KATEY")))); }
@@ -249,7 +252,8 @@ void TxDhloshCheckF::Rule6Directions() { Record(DirectionFindings(Declared(QStri
 void TxDhloshCheckF::Rule7EarlierSemesters() {
     std::vector<Prerequisite> prerequisites;
     for (int p = 0; p < prerequisites_->RecordCount(); ++p)
-        prerequisites.push_back({Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
+        prerequisites.push_back(
+            {Cell(*prerequisites_, p, QStringLiteral("ID1")), Cell(*prerequisites_, p, QStringLiteral("ID2"))});
     const EarlierSemestersCheck check = EarlierSemesterFindings(
         DeptValue(QStringLiteral("CHK_FL")), semester_, Declared(QStringLiteral("PRGID")), Programme(),
         [this](const QString& whole) { return CourseGradesOf(whole, *grades_); }, prerequisites,
@@ -273,8 +277,9 @@ void TxDhloshCheckF::Rule8PreviousCompulsory() {
             QString::number(semester_) + QStringLiteral("  order by c3.ORD1, c3.ID "));
     std::vector<PreviousCourse> rows;
     for (int row = 0; row < previous_->RecordCount(); ++row)
-        rows.push_back({Cell(*previous_, row, QStringLiteral("PRGID")), CellNumber(*previous_, row, QStringLiteral("DEG1")),
-                            CellNumber(*previous_, row, QStringLiteral("DEG2"))});
+        rows.push_back({Cell(*previous_, row, QStringLiteral("PRGID")),
+                        CellNumber(*previous_, row, QStringLiteral("DEG1")),
+                        CellNumber(*previous_, row, QStringLiteral("DEG2"))});
     Record(PreviousCompulsoryFindings(rows, Declared(QStringLiteral("PRGID"))));
 }
 
@@ -284,13 +289,14 @@ void TxDhloshCheckF::SendErrors() {
     for (int row = 0; row < ERRORQ->RecordCount(); ++row) {
         const QString stid = Cell(*ERRORQ, row, QStringLiteral("STID"));
         if (stid.isEmpty()) continue;
-        ExecStatement(QStringLiteral("begin STUDREGERR_INS(") + SQLQuote(stid) + QLatin1Char(',') +
-                          SQLQuote(Cell(*ERRORQ, row, QStringLiteral("PRGID"))) + QLatin1Char(',') +
-                          SQLQuote(Cell(*ERRORQ, row, QStringLiteral("COMM"))) + QLatin1Char(',') +
-                          QString::number(VarInt(ERRORQ->CellValue(row, ERRORQ->FieldIndex(QStringLiteral("AITIOL"))))) +
-                          QLatin1Char(',') + SQLQuote(Cell(*ERRORQ, row, QStringLiteral("ERPER"))) +
-                          QStringLiteral(" ); commit; end;"),
-                      false);
+        ExecStatement(
+            QStringLiteral("begin STUDREGERR_INS(") + SQLQuote(stid) + QLatin1Char(',') +
+                SQLQuote(Cell(*ERRORQ, row, QStringLiteral("PRGID"))) + QLatin1Char(',') +
+                SQLQuote(Cell(*ERRORQ, row, QStringLiteral("COMM"))) + QLatin1Char(',') +
+                QString::number(VarInt(ERRORQ->CellValue(row, ERRORQ->FieldIndex(QStringLiteral("AITIOL"))))) +
+                QLatin1Char(',') + SQLQuote(Cell(*ERRORQ, row, QStringLiteral("ERPER"))) +
+                QStringLiteral(" ); commit; end;"),
+            false);
     }
 }
 
@@ -312,11 +318,18 @@ void TxDhloshCheckF::ShowWorkingDatasets() {
     auto* layout = new QVBoxLayout(&window);
     auto* tabs = new QTabWidget(&window);
     layout->addWidget(tabs);
-    const std::pair<const char*, Dataset*> sets[] = {
-        {"registration", registration_}, {"declarations", declarations_}, {"current", current_},
-        {"older", older_},               {"grades", grades_},             {"prerequisites", prerequisites_},
-        {"department", department_},     {"groups", groups_},             {"members", members_},
-        {"programme", programme_},       {"previous", previous_},         {"ERRORQ", ERRORQ}};
+    const std::pair<const char*, Dataset*> sets[] = {{"registration", registration_},
+                                                     {"declarations", declarations_},
+                                                     {"current", current_},
+                                                     {"older", older_},
+                                                     {"grades", grades_},
+                                                     {"prerequisites", prerequisites_},
+                                                     {"department", department_},
+                                                     {"groups", groups_},
+                                                     {"members", members_},
+                                                     {"programme", programme_},
+                                                     {"previous", previous_},
+                                                     {"ERRORQ", ERRORQ}};
     for (const auto& [name, dataset] : sets) {
         auto* grid = new TETwwDBGrid(tabs);
         grid->SetDataset(dataset);

@@ -54,9 +54,7 @@ const QString kAitiol = QStringLiteral("CAITIOL");  // cAITIOL; field names are 
 
 QString Text(const Dataset& ds, const QString& field) { return FieldStr(ds, field); }
 
-QString CellStr(const Dataset& ds, int row, const QString& field) {
-    return CellText(ds, row, ResolveField(ds, field));
-}
+QString CellStr(const Dataset& ds, int row, const QString& field) { return CellText(ds, row, ResolveField(ds, field)); }
 
 QString TickText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -115,8 +113,7 @@ QString TxDHLODH2F::PrintingUnavailableText() {
     return QStringLiteral("Η εκτύπωση της δήλωσης δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
-TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& registration,
-                       QWidget* parent)
+TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& registration, QWidget* parent)
     : TF102Form(parent), session_(session), student_(student), registration_(registration), dept_(student.left(2)) {
     tellUser = [](const QString& text) { ShowMess(text); };
     askUser = [](const QString& text) { return AskConfirm(text); };
@@ -204,7 +201,8 @@ void TxDHLODH2F::BuildControls() {
     for (int r = 0; r < 4; ++r) SG1_->SetCell(0, r + 1, rowTitles[r]);
     // The title column fits its longest title.
     int titleWidth = 0;
-    for (const QString& title : rowTitles) titleWidth = std::max(titleWidth, SG1_->fontMetrics().horizontalAdvance(title));
+    for (const QString& title : rowTitles)
+        titleWidth = std::max(titleWidth, SG1_->fontMetrics().horizontalAdvance(title));
     SG1_->setColumnWidth(0, titleWidth + 12);
     for (int c = 0; c < 3; ++c) {
         SG1_->SetCell(c + 1, 0, colTitles[c]);
@@ -269,9 +267,8 @@ void TxDHLODH2F::BuildControls() {
     connect(degs, &QPushButton::clicked, this, [this] { ShowProgrammeGrades(session_, student_); });
     connect(cols, &QPushButton::clicked, this, [this] { ShowHelpText(1); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpText(2); });
-    connect(instr, &QPushButton::clicked, this, [this] {
-        tellUser(SelectStr(QStringLiteral("select DHL_SYMB from DEPT2 where ID=") + SQLQuote(dept_)));
-    });
+    connect(instr, &QPushButton::clicked, this,
+            [this] { tellUser(SelectStr(QStringLiteral("select DHL_SYMB from DEPT2 where ID=") + SQLQuote(dept_))); });
     connect(btnMed_, &QPushButton::clicked, this, [this] { ChooseTextbook(); });
     SetNavigationDataset(Q12_);
 }
@@ -341,15 +338,16 @@ void TxDHLODH2F::LoadList() {
     const QString s = SQLQuote(student_);
     const QString p = SQLQuote(dept_ + period + QStringLiteral("%"));
     Q00_->SetSQL(QStringLiteral("select   c1.NAME, c2.DIMO  , SUBSTR(c2.ID,3,12) as IDX  , F_STUD_CLASS_CANDHL(") + s +
-                QStringLiteral(",c1.PRGID) as CANDHL  ") + QStringLiteral(" , F_STUD_CLASSDEG    (") + s +
-                QStringLiteral(",c1.ID) as DEG ,c2.SEM ") + QStringLiteral(" , F_CLASSD_DHL (c1.ID, ") + s +
-                QStringLiteral(") as HASTEL ") + QStringLiteral(" , F_CLASSD_INF1(c1.ID, ") + s +
-                QStringLiteral(") as CLASSDINF1 ") +
-                QStringLiteral(" , c2.HOURS,c2.FORTOSERG, c2.XARAKTHR, c2.ALYSID, c2.HR_ASKHS ") +
-                QStringLiteral(" , c2.MASTID, c2.ISYPOXR ") +
-                QStringLiteral(" , c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED ") +
-                QStringLiteral("  from CLASS c1, DEPTPRG c2 ") + QStringLiteral(" where c1.ID like ") + p +
-                QStringLiteral(" and c1.PRGID=c2.ID and c1.ISACTIVE='1' ") + QStringLiteral(" order by c2.ORD1,c1.ID "));
+                 QStringLiteral(",c1.PRGID) as CANDHL  ") + QStringLiteral(" , F_STUD_CLASSDEG    (") + s +
+                 QStringLiteral(",c1.ID) as DEG ,c2.SEM ") + QStringLiteral(" , F_CLASSD_DHL (c1.ID, ") + s +
+                 QStringLiteral(") as HASTEL ") + QStringLiteral(" , F_CLASSD_INF1(c1.ID, ") + s +
+                 QStringLiteral(") as CLASSDINF1 ") +
+                 QStringLiteral(" , c2.HOURS,c2.FORTOSERG, c2.XARAKTHR, c2.ALYSID, c2.HR_ASKHS ") +
+                 QStringLiteral(" , c2.MASTID, c2.ISYPOXR ") +
+                 QStringLiteral(" , c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED ") +
+                 QStringLiteral("  from CLASS c1, DEPTPRG c2 ") + QStringLiteral(" where c1.ID like ") + p +
+                 QStringLiteral(" and c1.PRGID=c2.ID and c1.ISACTIVE='1' ") +
+                 QStringLiteral(" order by c2.ORD1,c1.ID "));
     try {
         OpenQuery(*Q00_);
         FillCopies();
@@ -507,8 +505,8 @@ bool TxDHLODH2F::EditShownRow(const QString& idx, const QString& field, const QS
 void TxDHLODH2F::BeforePostQ12(Dataset& ds) {
     lastPostInsert_ = ds.state() == Dataset::State::kInsert;
     if (lastPostInsert_) return;
-    const Ticks ticks = ApplyTickRules(
-        {Text(ds, kDhl) == QLatin1String("1"), Text(ds, kTeliko) == QLatin1String("1")}, editTeliko_ == 0);
+    const Ticks ticks = ApplyTickRules({Text(ds, kDhl) == QLatin1String("1"), Text(ds, kTeliko) == QLatin1String("1")},
+                                       editTeliko_ == 0);
     ds.SetValue(kDhl, TickText(ticks.attend));
     ds.SetValue(kTeliko, TickText(ticks.finalOnly));
     SetKeyedValues(*Q11_, Text(ds, kIdx), {kDhl, kTeliko, kMedId},
@@ -529,11 +527,11 @@ void TxDHLODH2F::CalcTotals() {
 }
 
 void TxDHLODH2F::ShowTotals() {
-    const double rows[4][2] = {{totals_.unitsCompulsory, totals_.unitsOther},
-                               {totals_.hoursCompulsory, totals_.hoursOther},
-                               {totals_.workloadCompulsory, totals_.workloadOther},
-                               {static_cast<double>(totals_.coursesCompulsory),
-                                static_cast<double>(totals_.coursesOther)}};
+    const double rows[4][2] = {
+        {totals_.unitsCompulsory, totals_.unitsOther},
+        {totals_.hoursCompulsory, totals_.hoursOther},
+        {totals_.workloadCompulsory, totals_.workloadOther},
+        {static_cast<double>(totals_.coursesCompulsory), static_cast<double>(totals_.coursesOther)}};
     for (int r = 0; r < 4; ++r) {
         SG1_->SetCell(1, r + 1, TotalText(rows[r][0]));
         SG1_->SetCell(2, r + 1, TotalText(rows[r][1]));
@@ -552,8 +550,9 @@ QString TxDHLODH2F::ComposeChanges() const {
         for (int r = 0; r < Q01_->RecordCount(); ++r)
             if (CellText(*Q01_, r, key01) == idx) saved = r;
         if (saved < 0) continue;
-        rows.push_back({CellStr(*Q01_, saved, QStringLiteral("ID_CLASSID")), CellStr(*Q01_, saved, QStringLiteral("HASTEL")),
-                        CellStr(*Q01_, saved, kMedId), RowTicks(*Q11_, row), CellStr(*Q11_, row, kMedId)});
+        rows.push_back({CellStr(*Q01_, saved, QStringLiteral("ID_CLASSID")),
+                        CellStr(*Q01_, saved, QStringLiteral("HASTEL")), CellStr(*Q01_, saved, kMedId),
+                        RowTicks(*Q11_, row), CellStr(*Q11_, row, kMedId)});
     }
     return DeclarationChangeBlock(QString::number(registrationNumber_), student_, rows);
 }
@@ -620,8 +619,8 @@ QStringList TxDHLODH2F::ChangedKeys() const {
         const QString teliko = CellStr(*Q11_, row, kTeliko);
         const QString dhl = CellStr(*Q11_, row, kDhl);
         const QString state = teliko == QLatin1String("1") ? QStringLiteral("1")
-                              : dhl == QLatin1String("1") ? QStringLiteral("0")
-                                                          : QString();
+                              : dhl == QLatin1String("1")  ? QStringLiteral("0")
+                                                           : QString();
         if (state != CellStr(*Q01_, saved, QStringLiteral("HASTEL")) ||
             CellStr(*Q11_, row, kMedId) != CellStr(*Q01_, saved, kMedId))
             keys.append(idx);
@@ -648,8 +647,7 @@ QString TxDHLODH2F::RefusedKey() const {
                                          QStringLiteral(",c1.PRGID) from CLASS c1 where c1.ID=") + SQLQuote(cls));
             if (candhl < 1) return idx;
         }
-    } catch (const DbError&) {
-    }
+    } catch (const DbError&) {}
     return changed.first();
 }
 
@@ -659,8 +657,7 @@ QString TxDHLODH2F::RefusalText(const DbError& error) const {
     const ClientSocket* socket = session_.Socket();
     if (idx.isEmpty() || socket == nullptr || !socket->IsLoggedIn()) return error.message();
     return QStringLiteral("Η βάση δεδομένων δεν δέχτηκε τη δήλωση του μαθήματος [") + idx + QStringLiteral("] ") +
-           WorkingValue(idx, QStringLiteral("NAME")) +
-           QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.");
+           WorkingValue(idx, QStringLiteral("NAME")) + QStringLiteral(". Δεν αποθηκεύτηκε καμία αλλαγή της δήλωσης.");
 }
 
 bool TxDHLODH2F::Finalize() {
@@ -703,9 +700,10 @@ void TxDHLODH2F::PrintDeclaration() {
         tellUser(PrintingUnavailableText());
         return;
     }
-    tellUser(QStringLiteral("Μόνο οριστικοποιημένες δηλώσεις μπορούν να εκτυπωθούν\n"
-                            "Αν έχετε τελειώσει με την καταχώρηση επιλέξτε το κουμπί :\n"
-                            " <Οριστικοποίηση της δήλωσης> και ξαναδοκιμάστε! "));
+    tellUser(
+        QStringLiteral("Μόνο οριστικοποιημένες δηλώσεις μπορούν να εκτυπωθούν\n"
+                       "Αν έχετε τελειώσει με την καταχώρηση επιλέξτε το κουμπί :\n"
+                       " <Οριστικοποίηση της δήλωσης> και ξαναδοκιμάστε! "));
 }
 
 void TxDHLODH2F::ChooseTextbook() {
@@ -786,8 +784,7 @@ bool TxDHLODH2F::PreviewKey(QWidget* focused, QKeyEvent* event) {
 }
 
 void TxDHLODH2F::done(int result) {
-    if (changed_ &&
-        !askUser(QStringLiteral("Έχουν γίνει αλλαγές. Θέλετε να κλείσετε τη φόρμα χωρίς να καταχωρηθούν;")))
+    if (changed_ && !askUser(QStringLiteral("Έχουν γίνει αλλαγές. Θέλετε να κλείσετε τη φόρμα χωρίς να καταχωρηθούν;")))
         return;
     TF102Form::done(result);
 }

@@ -49,8 +49,7 @@ class TxDHLODH2F : public TF102Form {
     Q_OBJECT
 public:
     // registration is the STUDREG.ID of the student's current registration.
-    TxDHLODH2F(Session& session, const QString& student, const QString& registration,
-               QWidget* parent = nullptr);
+    TxDHLODH2F(Session& session, const QString& student, const QString& registration, QWidget* parent = nullptr);
     ~TxDHLODH2F() override;
 
     // What the window tells and asks the user; the message window unless

@@ -72,7 +72,8 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
             else if (IsEven(semester))
                 colour = cell::kSilver;
         }
-        if (name == QLatin1String("XARAKTHR") && RowText(*grades_, row, QStringLiteral("ISYPOXR")) == QLatin1String("0"))
+        if (name == QLatin1String("XARAKTHR") &&
+            RowText(*grades_, row, QStringLiteral("ISYPOXR")) == QLatin1String("0"))
             colour = cell::kLime;
         if (name == QLatin1String("SEM") && RowText(*grades_, row, QStringLiteral("EPIL")) == QLatin1String("1"))
             colour = cell::kAqua;
@@ -193,13 +194,15 @@ void TQV3DEGF::LoadGrades() {
 double TQV3DEGF::CreditTotal() const {
     double total = 0;
     for (int row = 0; row < grades_->RecordCount(); ++row) {
-        if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG")))) total += RowFloat(*grades_, row, QStringLiteral("DIMO"));
+        if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG"))))
+            total += RowFloat(*grades_, row, QStringLiteral("DIMO"));
     }
     return total;
 }
 
 QString TQV3DEGF::PrintTitle() const {
-    QString title = QStringLiteral("Βαθμολογία Σπουδαστή : ") + studentCode_ + QLatin1Char('-') + session_.UserFullName();
+    QString title =
+        QStringLiteral("Βαθμολογία Σπουδαστή : ") + studentCode_ + QLatin1Char('-') + session_.UserFullName();
     const double thesis = IsEmptyDS(*degree_) ? 0 : FieldFloat(*degree_, QStringLiteral("DEG"));
     if (thesis > 0) title += QLatin1Char('\n') + QStringLiteral("Βαθμός Πτυχιακής=") + ThesisGradeText(thesis);
     const QDateTime prakt = IsEmptyDS(*degree_) ? QDateTime() : FieldDate(*degree_, QStringLiteral("DTPRAKT"));
@@ -246,8 +249,9 @@ TQV3DEG2F::TQV3DEG2F(const Session& session, const QString& studentCode, QWidget
 TQV3DEG2F::~TQV3DEG2F() = default;
 
 QString TQV3DEG2F::GradesSQL(const QString& studentCode) {
-    return QStringLiteral("select c1.DEG1, c1.DEG2, c1.DEG3, c1.DEG, c1.DT,   c2.NAME,c2.PERID, c2.PRGID  from CLASSD c1, "
-                          "CLASS c2  where c1.CLID=c2.ID and c1.STID=") +
+    return QStringLiteral(
+               "select c1.DEG1, c1.DEG2, c1.DEG3, c1.DEG, c1.DT,   c2.NAME,c2.PERID, c2.PRGID  from CLASSD c1, "
+               "CLASS c2  where c1.CLID=c2.ID and c1.STID=") +
            SQLQuote(studentCode) + QStringLiteral(" order by c2.PERIDSORT, c2.PRGID ");
 }
 

@@ -84,8 +84,10 @@ QString TShowDhlOneF::RegistrationsSQL() {
 QString TShowDhlOneF::ClassesSQL() {
     return QStringList{QStringLiteral("select c1.ROWID,c1.*, c3.DIMO,"),
                        QStringLiteral("SUBSTR(F_CLASSD_DEPTPRGNAME(c1.ID),1,60) as XCLASSNAME"),
-                       QStringLiteral(" from CLASSD c1, CLASS c2, DEPTPRG c3"), QStringLiteral("where streg = :streg"),
-                       QStringLiteral("and c1.CLID=c2.ID and c2.PRGID=c3.ID"), QStringLiteral("order by CLID")}
+                       QStringLiteral(" from CLASSD c1, CLASS c2, DEPTPRG c3"),
+                       QStringLiteral("where streg = :streg"),
+                       QStringLiteral("and c1.CLID=c2.ID and c2.PRGID=c3.ID"),
+                       QStringLiteral("order by CLID")}
         .join(QLatin1Char('\n'));
 }
 

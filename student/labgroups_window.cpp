@@ -59,9 +59,10 @@ TxDHLGRPF::TxDHLGRPF(const Session& session, const QString& login, const QString
 TxDHLGRPF::~TxDHLGRPF() = default;
 
 QString TxDHLGRPF::ListSQL(const QString& login, const QString& period) {
-    return QStringLiteral("select c1.*,c2.NAME as CL_NAME, c3.DSC as GRP_DSC, c2.GRPCNT "
-                          " from CLASSD c1, CLASS c2, CLGRP c3 "
-                          " where c1.CLID=c2.ID and c1.GRPID=c3.ID   and c1.STID=") +
+    return QStringLiteral(
+               "select c1.*,c2.NAME as CL_NAME, c3.DSC as GRP_DSC, c2.GRPCNT "
+               " from CLASSD c1, CLASS c2, CLGRP c3 "
+               " where c1.CLID=c2.ID and c1.GRPID=c3.ID   and c1.STID=") +
            SQLQuote(login) + QStringLiteral(" and c2.PERID=") + SQLQuote(period);
 }
 
@@ -97,7 +98,8 @@ void TxDHLGRPF::ChangeClick() {
         DataShowMess(QStringLiteral("Σφάλμα! Δεν υπάρχουν διαθέσιμα γκρουπ στην τάξη αυτή!"));
         return;
     }
-    if (PickClassGroup(session_, login_, period_, classCode, groupCount, id, FieldStr(*list_, QStringLiteral("CL_NAME")),
+    if (PickClassGroup(session_, login_, period_, classCode, groupCount, id,
+                       FieldStr(*list_, QStringLiteral("CL_NAME")),
                        FieldStr(*list_, QStringLiteral("GRP"))) == QDialog::Accepted)
         LoadList();
 }
@@ -140,7 +142,8 @@ TxPickGroupF::TxPickGroupF(const Session& session, const QString& login, const Q
         if (role != Qt::BackgroundRole) return {};
         if (!open) return Background(cell::kFuchsia);
         if (name == QLatin1String("CAP1")) {
-            return Background(RowFloat(*groups_, row, QStringLiteral("CNT1")) < RowFloat(*groups_, row, QStringLiteral("CAP1"))
+            return Background(RowFloat(*groups_, row, QStringLiteral("CNT1")) <
+                                      RowFloat(*groups_, row, QStringLiteral("CAP1"))
                                   ? cell::kLime
                                   : cell::kFuchsia);
         }
@@ -179,7 +182,8 @@ TxPickGroupF::TxPickGroupF(const Session& session, const QString& login, const Q
 TxPickGroupF::~TxPickGroupF() = default;
 
 QString TxPickGroupF::GroupsSQL(const QString& classCode) {
-    return QStringLiteral("select c1.* from CLGRP c1 where CLID=") + SQLQuote(classCode) + QStringLiteral(" order by GRP");
+    return QStringLiteral("select c1.* from CLGRP c1 where CLID=") + SQLQuote(classCode) +
+           QStringLiteral(" order by GRP");
 }
 
 void TxPickGroupF::LoadGroups() {
@@ -240,8 +244,8 @@ void ShowGroupedClasses(const Session& session, const QString& login, const QStr
     window.exec();
 }
 
-int PickClassGroup(const Session& session, const QString& login, const QString& period, const QString& classCode, int groupCount,
-                   int declarationId, const QString& className, const QString& currentGroup) {
+int PickClassGroup(const Session& session, const QString& login, const QString& period, const QString& classCode,
+                   int groupCount, int declarationId, const QString& className, const QString& currentGroup) {
     TxPickGroupF window(session, login, period, classCode, groupCount, declarationId, className, currentGroup);
     return window.exec();
 }

@@ -50,8 +50,8 @@ class TxPickGroupF : public QDialog {
     Q_OBJECT
 public:
     TxPickGroupF(const Session& session, const QString& login, const QString& period, const QString& classCode,
-                 int groupCount,
-                 int declarationId, const QString& className, const QString& currentGroup, QWidget* parent = nullptr);
+                 int groupCount, int declarationId, const QString& className, const QString& currentGroup,
+                 QWidget* parent = nullptr);
     ~TxPickGroupF() override;
 
     static QString GroupsSQL(const QString& classCode);
@@ -93,7 +93,6 @@ private:
 void ShowGroupedClasses(const Session& session, const QString& login, const QString& period);
 // The group picker of one class, shown modally; its modal result.
 int PickClassGroup(const Session& session, const QString& login, const QString& period, const QString& classCode,
-                   int groupCount,
-                   int declarationId, const QString& className, const QString& currentGroup);
+                   int groupCount, int declarationId, const QString& className, const QString& currentGroup);
 
 }  // namespace velmora

@@ -32,13 +32,16 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, 
         if (role != Qt::BackgroundRole) return {};
         const QString name = FieldNameOf(*programme_, field);
         if (name == QLatin1String("ID")) {
-            if (RowText(*programme_, row, QStringLiteral("ISACTIVE")) != QLatin1String("1")) return Background(cell::kSilver);
+            if (RowText(*programme_, row, QStringLiteral("ISACTIVE")) != QLatin1String("1"))
+                return Background(cell::kSilver);
             const int semester = StrIntNull(RowText(*programme_, row, QStringLiteral("SEM")).trimmed());
             return semester % 2 == 0 ? Background(cell::kYellow) : QVariant();
         }
-        if (name == QLatin1String("NAME") && RowText(*programme_, row, QStringLiteral("ISERGAST")) == QLatin1String("1"))
+        if (name == QLatin1String("NAME") &&
+            RowText(*programme_, row, QStringLiteral("ISERGAST")) == QLatin1String("1"))
             return Background(cell::kFuchsia);
-        if (name == QLatin1String("XARAKTHR") && RowText(*programme_, row, QStringLiteral("ISYPOXR")) == QLatin1String("0"))
+        if (name == QLatin1String("XARAKTHR") &&
+            RowText(*programme_, row, QStringLiteral("ISYPOXR")) == QLatin1String("0"))
             return Background(cell::kLime);
         if (name == QLatin1String("SEM") && RowText(*programme_, row, QStringLiteral("EPIL")) == QLatin1String("1"))
             return Background(cell::kAqua);
@@ -69,12 +72,14 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, 
 TxSHOWDEPTPRGF::~TxSHOWDEPTPRGF() = default;
 
 QString TxSHOWDEPTPRGF::ProgrammeSQL(const QString& deptCode, bool activeOnly) {
-    return QStringLiteral("select c1.ID, c1.SEM,c1.NAME, c1.PKAT1DSC, c1.XARAKTHR,   c1.ALYSID, c1.HOURS, c1.HR_ASKHS, "
-                          "c1.DIMO, c1.FORTOSERG,   DECODE(c1.IsERGAST,'1','*','') as C_ISERGAST, c1.COMMPRG   , "
-                          "c1.ISERGAST, c1.ISYPOXR, c1.EPIL, c1.KATEY,c1.ISACTIVE,c1.ISTEACHED  from DEPTPRG c1  where "
-                          "c1.ID like ") +
+    return QStringLiteral(
+               "select c1.ID, c1.SEM,c1.NAME, c1.PKAT1DSC, c1.XARAKTHR,   c1.ALYSID, c1.HOURS, c1.HR_ASKHS, "
+               "c1.DIMO, c1.FORTOSERG,   DECODE(c1.IsERGAST,'1','*','') as C_ISERGAST, c1.COMMPRG   , "
+               "c1.ISERGAST, c1.ISYPOXR, c1.EPIL, c1.KATEY,c1.ISACTIVE,c1.ISTEACHED  from DEPTPRG c1  where "
+               "c1.ID like ") +
            SQLQuote(deptCode + QLatin1Char('%')) + QStringLiteral(" and IsMAST='0' ") +
-           (activeOnly ? QStringLiteral(" and IsActive='1' ") : QString()) + QStringLiteral(" order by c1.SEM, c1.ORD1 ");
+           (activeOnly ? QStringLiteral(" and IsActive='1' ") : QString()) +
+           QStringLiteral(" order by c1.SEM, c1.ORD1 ");
 }
 
 void TxSHOWDEPTPRGF::LoadProgramme() {
@@ -133,8 +138,8 @@ QString ChoiceGroupsText(const QString& deptCode) {
     for (int g = 0; g < groups->RecordCount(); ++g) {
         const QString id = RowText(*groups, g, QStringLiteral("ID"));
         text += QString(55, QLatin1Char('=')) + QLatin1Char('\n');
-        text += RowText(*groups, g, QStringLiteral("DSC")) + QStringLiteral(". ") + RowText(*groups, g, QStringLiteral("MAX1")) +
-                QStringLiteral(" από τα παρακάτω :\n");
+        text += RowText(*groups, g, QStringLiteral("DSC")) + QStringLiteral(". ") +
+                RowText(*groups, g, QStringLiteral("MAX1")) + QStringLiteral(" από τα παρακάτω :\n");
         for (int m = 0; m < members.RecordCount(); ++m) {
             if (RowText(members, m, QStringLiteral("EPILID")).trimmed() != id.trimmed()) continue;
             text += QStringLiteral("  *") + RowText(members, m, QStringLiteral("PRGID0")) + QLatin1Char('-') +

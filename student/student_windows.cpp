@@ -61,7 +61,8 @@ void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
 void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid) {
     // The grids of these windows span them, inside the layout's margins.
     int around = 0;
-    if (const QLayout* layout = window.layout()) around = layout->contentsMargins().left() + layout->contentsMargins().right();
+    if (const QLayout* layout = window.layout())
+        around = layout->contentsMargins().left() + layout->contentsMargins().right();
     int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         wanted = std::min(wanted, screen->availableGeometry().width());

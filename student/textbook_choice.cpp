@@ -20,17 +20,18 @@ TxPickMedF::TxPickMedF(const QString& classCode, const QString& currentCode, QWi
     setWindowTitle(QStringLiteral("Επιλογή Συγγράμματος"));
     list_ = new TETASTA(this);
     list_->SetEditMode(QStringLiteral("Read Only"));
-    list_->SetFastFields({QStringLiteral("ID,1,8"),     QStringLiteral("ISBN,1,12"),    QStringLiteral("DEPTID,1,2"),
-                         QStringLiteral("DSC,1,64"),   QStringLiteral("TYP,1,2"),      QStringLiteral("AUTHOR,1,64"),
-                         QStringLiteral("OIKOS,1,32"), QStringLiteral("TOPOSPUB,1,24"), QStringLiteral("YRPUB,1,8"),
-                         QStringLiteral("DISTR_EPISTR,1,1")});
+    list_->SetFastFields({QStringLiteral("ID,1,8"), QStringLiteral("ISBN,1,12"), QStringLiteral("DEPTID,1,2"),
+                          QStringLiteral("DSC,1,64"), QStringLiteral("TYP,1,2"), QStringLiteral("AUTHOR,1,64"),
+                          QStringLiteral("OIKOS,1,32"), QStringLiteral("TOPOSPUB,1,24"), QStringLiteral("YRPUB,1,8"),
+                          QStringLiteral("DISTR_EPISTR,1,1")});
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(list_);
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role != Qt::BackgroundRole || currentCode_.isEmpty()) return {};
         if (FieldNameOf(*list_, field) != QLatin1String("DSC")) return {};
-        return RowText(*list_, row, QStringLiteral("ID")).trimmed() == currentCode_ ? Background(cell::kAqua) : QVariant();
+        return RowText(*list_, row, QStringLiteral("ID")).trimmed() == currentCode_ ? Background(cell::kAqua)
+                                                                                    : QVariant();
     };
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { Choose(); });
     btnChoose_ = new QPushButton(QStringLiteral("Επιλογή Συγγράμματος"), this);
@@ -51,7 +52,8 @@ TxPickMedF::~TxPickMedF() {
 
 QString TxPickMedF::ListSQL(const QString& classCode) {
     return QStringLiteral(
-               "select  m.ID,m.ISBN,m.DEPTID,m.DSC,m.TYP,  m.AUTHOR,m.OIKOS,m.TOPOSPUB,m.YRPUB,  d.EPISTR as DISTR_EPISTR "
+               "select  m.ID,m.ISBN,m.DEPTID,m.DSC,m.TYP,  m.AUTHOR,m.OIKOS,m.TOPOSPUB,m.YRPUB,  d.EPISTR as "
+               "DISTR_EPISTR "
                "  from MED_DISTR d , MEDIA m   where d.MEDID=m.ID and d.CLID=") +
            SQLQuote(classCode);
 }

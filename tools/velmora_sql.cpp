@@ -15,8 +15,8 @@
 
 namespace {
 
-using velmora::tools::Win1253ToUtf8;
 using velmora::tools::Utf8ToWin1253;
+using velmora::tools::Win1253ToUtf8;
 
 struct Options {
     std::string host = "127.0.0.1";
@@ -54,27 +54,42 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             return true;
         };
-        if (arg == "--host" && need(1)) o.host = argv[++i];
-        else if (arg == "--port" && need(1)) o.port = std::atoi(argv[++i]);
-        else if (arg == "--user" && need(1)) o.user = argv[++i];
-        else if (arg == "--password-file" && need(1)) o.passwordFile = argv[++i];
-        else if (arg == "-c" && need(1)) o.command = argv[++i];
-        else if (arg == "-f" && need(1)) o.file = argv[++i];
+        if (arg == "--host" && need(1))
+            o.host = argv[++i];
+        else if (arg == "--port" && need(1))
+            o.port = std::atoi(argv[++i]);
+        else if (arg == "--user" && need(1))
+            o.user = argv[++i];
+        else if (arg == "--password-file" && need(1))
+            o.passwordFile = argv[++i];
+        else if (arg == "-c" && need(1))
+            o.command = argv[++i];
+        else if (arg == "-f" && need(1))
+            o.file = argv[++i];
         else if (arg == "--coded" && need(2)) {
             o.coded = true;
             o.codedId = std::atoi(argv[++i]);
             o.codedText = argv[++i];
-        } else if (arg == "--csv") o.csv = true;
-        else if (arg == "--cipher-key" && need(1)) o.cipherKey = argv[++i];
-        else if (arg == "--nparams" && need(1)) o.nparams = argv[++i];
-        else if (arg == "--application" && need(1)) o.application = argv[++i];
-        else if (arg == "--version" && need(1)) o.version = argv[++i];
-        else if (error.empty()) error = "unknown argument '" + arg + "'";
+        } else if (arg == "--csv")
+            o.csv = true;
+        else if (arg == "--cipher-key" && need(1))
+            o.cipherKey = argv[++i];
+        else if (arg == "--nparams" && need(1))
+            o.nparams = argv[++i];
+        else if (arg == "--application" && need(1))
+            o.application = argv[++i];
+        else if (arg == "--version" && need(1))
+            o.version = argv[++i];
+        else if (error.empty())
+            error = "unknown argument '" + arg + "'";
         if (!error.empty()) return false;
     }
-    if (o.user.empty()) error = "--user is needed";
-    else if (o.port <= 0 || o.port > 65535) error = "--port needs a port number";
-    else if (!o.command.empty() && !o.file.empty()) error = "use either -c or -f";
+    if (o.user.empty())
+        error = "--user is needed";
+    else if (o.port <= 0 || o.port > 65535)
+        error = "--port needs a port number";
+    else if (!o.command.empty() && !o.file.empty())
+        error = "use either -c or -f";
     return error.empty();
 }
 

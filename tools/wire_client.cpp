@@ -110,8 +110,7 @@ std::optional<wire::Message> WireClient::ReadMessage(int timeoutMs, std::string&
                 error = "bad answer from the server: " + reader_->decoder.error().text;
                 Disconnect();
                 return std::nullopt;
-            case wire::FrameDecoder::Status::kNeedMore:
-                break;
+            case wire::FrameDecoder::Status::kNeedMore: break;
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();

@@ -37,9 +37,8 @@ public:
     bool Connected() const { return fd_ >= 0; }
     void Disconnect();
 
-    Answer<wire::LoginAnswer> Login(const std::string& application, const std::string& version,
-                                    const std::string& user, const std::string& password,
-                                    const std::vector<wire::NamedValue>& params = {});
+    Answer<wire::LoginAnswer> Login(const std::string& application, const std::string& version, const std::string& user,
+                                    const std::string& password, const std::vector<wire::NamedValue>& params = {});
     Answer<wire::ResultSet> Open(const std::string& sql, const std::vector<wire::Parameter>& params = {});
     Answer<std::string> Exec(const std::string& sql, const std::vector<wire::Parameter>& params = {});
     Answer<wire::ParamListAnswer> ParamList(int id, const std::vector<std::string>& values);

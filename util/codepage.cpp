@@ -109,13 +109,11 @@ const unsigned char kWin1253ToOem737[256] = {
     0xAF, 0xE0, 0xE4, 0xE8, 0xE6, 0xE7, 0xE9, 0x3F,  // F8
 };
 
-const QHash<char16_t, unsigned char>& UnicodeToWin1253()
-{
+const QHash<char16_t, unsigned char>& UnicodeToWin1253() {
     static const QHash<char16_t, unsigned char> table = [] {
         QHash<char16_t, unsigned char> t;
         for (int b = 0; b < 256; ++b) {
-            if (kWin1253ToUnicode[b] != kReplacementChar)
-                t.insert(kWin1253ToUnicode[b], static_cast<unsigned char>(b));
+            if (kWin1253ToUnicode[b] != kReplacementChar) t.insert(kWin1253ToUnicode[b], static_cast<unsigned char>(b));
         }
         return t;
     }();
@@ -128,16 +126,14 @@ char16_t Win1253ToUnicode(unsigned char b) { return kWin1253ToUnicode[b]; }
 
 char16_t Oem737ToUnicode(unsigned char b) { return kOem737ToUnicode[b]; }
 
-QString DecodeWin1253(const QByteArray& bytes)
-{
+QString DecodeWin1253(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         text[i] = QChar(kWin1253ToUnicode[static_cast<unsigned char>(bytes[i])]);
     return text;
 }
 
-QByteArray EncodeWin1253(const QString& text)
-{
+QByteArray EncodeWin1253(const QString& text) {
     const auto& table = UnicodeToWin1253();
     QByteArray bytes(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -152,16 +148,14 @@ QByteArray EncodeWin1253(const QString& text)
     return bytes;
 }
 
-QString DecodeOem737(const QByteArray& bytes)
-{
+QString DecodeOem737(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         text[i] = QChar(kOem737ToUnicode[static_cast<unsigned char>(bytes[i])]);
     return text;
 }
 
-QByteArray Win1253ToOem737(const QByteArray& bytes)
-{
+QByteArray Win1253ToOem737(const QByteArray& bytes) {
     QByteArray out(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = static_cast<char>(kWin1253ToOem737[static_cast<unsigned char>(bytes[i])]);

@@ -21,9 +21,7 @@ struct DatePeriod {
     QDate first;
     QDate second;
 
-    static DatePeriod Range(const QDate& first, const QDate& second) {
-        return {DateMarker::None, first, second};
-    }
+    static DatePeriod Range(const QDate& first, const QDate& second) { return {DateMarker::None, first, second}; }
     static DatePeriod Marked(DateMarker marker) { return {marker, QDate(), QDate()}; }
 
     bool IsMarker() const { return marker != DateMarker::None; }

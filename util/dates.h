@@ -43,25 +43,25 @@ QString DayName2(int dayOfWeek);
 QString MonthRangeName(int month);
 
 // Date and time to text
-QString DateStr(const QDate& d);                   // "dd/mm/yyyy"; empty for no date
-QString DateStrShort(const QDate& d);              // "dd/mm/yy", "??" outside 1950..2049
-QString DateStrDay(const QDate& d);                // "Τρ 05/03/02"
-QString DateStrFmt(int code, const QDate& d);      // 1 dd/mm/yy, 2 mm/dd/yy, 3 mm/dd/yyyy, 4 dd/mm/yyyy
-QString DateTimeStrShort(const QDateTime& dt);     // DateStrShort + " " + TimeStr
-QString DateTimeStr(const QDateTime& dt);          // DateStr + " " + TimeStr
+QString DateStr(const QDate& d);                          // "dd/mm/yyyy"; empty for no date
+QString DateStrShort(const QDate& d);                     // "dd/mm/yy", "??" outside 1950..2049
+QString DateStrDay(const QDate& d);                       // "Τρ 05/03/02"
+QString DateStrFmt(int code, const QDate& d);             // 1 dd/mm/yy, 2 mm/dd/yy, 3 mm/dd/yyyy, 4 dd/mm/yyyy
+QString DateTimeStrShort(const QDateTime& dt);            // DateStrShort + " " + TimeStr
+QString DateTimeStr(const QDateTime& dt);                 // DateStr + " " + TimeStr
 QString DateRangeStr(const QDate& d1, const QDate& d2);   // "dd/mm/yyyy-dd/mm/yyyy"
 QString MonthRangeStr(const QDate& d1, const QDate& d2);  // "Ιαν 2003-Μάρ 2003"
-QString TimeStr(const QTime& t);                   // "hh:mm:ss"
-QString SecondsStr(const QTime& t);                // "ss.hh" (hundredths; "**" when they round to 100)
-QString NowTimeStampMs();                          // "hh:mm:ss.zzz" of the clock
-QString DateStamp(const QDate& d);                 // "yyyymmdd"
-QString TimeStamp(const QTime& t);                 // "hhmmsszzz"
-QString DateTimeStamp(const QDateTime& dt);        // DateStamp + TimeStamp
-QString SpreadsheetDateFormat();                   // "mm/dd/yy"
+QString TimeStr(const QTime& t);                          // "hh:mm:ss"
+QString SecondsStr(const QTime& t);                       // "ss.hh" (hundredths; "**" when they round to 100)
+QString NowTimeStampMs();                                 // "hh:mm:ss.zzz" of the clock
+QString DateStamp(const QDate& d);                        // "yyyymmdd"
+QString TimeStamp(const QTime& t);                        // "hhmmsszzz"
+QString DateTimeStamp(const QDateTime& dt);               // DateStamp + TimeStamp
+QString SpreadsheetDateFormat();                          // "mm/dd/yy"
 QString TwoDigits(int n);
 
 // Years and periods
-int FullYear(int y);   // 2-digit year, window 1971..2070
+int FullYear(int y);  // 2-digit year, window 1971..2070
 int ShortYear(int y);
 int MonthOfDate(const QDate& d);  // 0 for no date
 int YearOfDate(const QDate& d);   // 0 for no date
@@ -79,8 +79,8 @@ bool ParseDate(const QString& text, QDate& d, bool emptyIsError);
 QDate ParseDateOr0(const QString& text);  // null date on failure or empty text
 
 // Numbers
-int RoundInt(double x);  // halves to the even neighbour
-QString NumberFormat(int dec);  // "#,##0" or "#,##0.00.."
+int RoundInt(double x);             // halves to the even neighbour
+QString NumberFormat(int dec);      // "#,##0" or "#,##0.00.."
 QString NumStr(double x, int dec);  // 12345.5, 2 -> "12.345,50"
 QString IntNumStr(double x);        // empty for NoInt
 QString NumStr2(double x);          // empty for NoInt, else 2 decimals
@@ -90,7 +90,7 @@ QString NumStr2(double x);          // empty for NoInt, else 2 decimals
 // Halves round away from zero.
 QString FormatNum(const QString& fmt, double x);
 QString FormatNumDefault(const QString& fmt, double x);  // empty for NoInt; "#,##0" when fmt is empty
-QString FloatStr(double x, int dec);  // SQL form: "." decimals, trailing zeros removed
+QString FloatStr(double x, int dec);                     // SQL form: "." decimals, trailing zeros removed
 QString FloatStr0(double x);
 double MinNonZero(double a, double b, bool zeroCounts);
 

@@ -10,8 +10,7 @@ namespace velmora {
 
 class ActionError : public std::runtime_error {
 public:
-    explicit ActionError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit ActionError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
     const QString& message() const { return message_; }
 

@@ -33,8 +33,7 @@ struct BasuState {
     QString debugLogName;
 };
 
-BasuState& State()
-{
+BasuState& State() {
     static BasuState state = [] {
         BasuState s;
         s.startDir = StripTrailingBackslash(QDir::currentPath());
@@ -50,24 +49,20 @@ BasuState& State()
 
 bool SwitchOn(const QString& name) { return NamedParam(name, QStringLiteral("0")) == QStringLiteral("1"); }
 
-void AppendLine(const QString& path, const QString& text)
-{
+void AppendLine(const QString& path, const QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw ActionError(path + QStringLiteral(": ") + file.errorString());
     }
     const QByteArray line = (NowTimeStampMs() + QStringLiteral("- ") + text + u'\n').toUtf8();
-    if (file.write(line) != line.size())
-        throw ActionError(path + QStringLiteral(": ") + file.errorString());
+    if (file.write(line) != line.size()) throw ActionError(path + QStringLiteral(": ") + file.errorString());
 }
 
-QString DecodeParamsFile(const QByteArray& bytes)
-{
+QString DecodeParamsFile(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (!utf8.hasError()) return text;
     return DecodeWin1253(bytes);
 }
 
@@ -83,12 +78,10 @@ QString PageFileName() { return QStringLiteral("Pout.prn"); }
 
 QString ReportDateCaption() { return State().reportDateCaption; }
 
-void InitBasu(bool addFonts, const std::function<void()>& registerMessages)
-{
+void InitBasu(bool addFonts, const std::function<void()>& registerMessages) {
     BasuState& state = State();
     Trace(QStringLiteral("In InitBasu"));
-    if (state.initialised)
-        return;
+    if (state.initialised) return;
     RefreshToday();
     Trace(QStringLiteral("Before ParSLN"));
     Trace(QStringLiteral("Before LoadTheNamedParameters"));
@@ -97,11 +90,9 @@ void InitBasu(bool addFonts, const std::function<void()>& registerMessages)
     StartDebugLog();
     DebugLog(QStringLiteral("START DEBUG LOGING "));
     DebugLog(QStringLiteral("InitBasu Px01 "));
-    if (registerMessages)
-        registerMessages();
+    if (registerMessages) registerMessages();
     DebugLog(QStringLiteral("InitBasu Px02 "));
-    if (addFonts)
-        AddFonts();
+    if (addFonts) AddFonts();
     state.initialised = true;
     DebugLog(QStringLiteral("END InitBasu"));
 }
@@ -110,8 +101,7 @@ bool BasuInitialised() { return State().initialised; }
 
 QString NamedParamsFilePath() { return StartDirSlash() + QStringLiteral("NParams.dat"); }
 
-void LoadTheNamedParameters()
-{
+void LoadTheNamedParameters() {
     BasuState& state = State();
     state.paramNames.clear();
     state.paramValues.clear();
@@ -126,8 +116,7 @@ void LoadTheNamedParameters()
         Trace(QStringLiteral("Count= :") + IntStr(lines.size()));
         const QString sep = QStringLiteral("=");
         for (QString line : lines) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
+            if (line.endsWith(u'\r')) line.chop(1);
             state.paramNames.append(NameOfPair(line, sep));
             state.paramValues.append(TrimStr(ValueOfPair(line, sep)));
         }
@@ -135,76 +124,59 @@ void LoadTheNamedParameters()
     state.paramsLoaded = true;
 }
 
-QString NamedParam(const QString& name, const QString& defaultValue)
-{
+QString NamedParam(const QString& name, const QString& defaultValue) {
     const BasuState& state = State();
-    if (!state.paramsLoaded)
-        return defaultValue;
+    if (!state.paramsLoaded) return defaultValue;
     const QString key = UpStr(name);
     for (qsizetype i = 0; i < state.paramNames.size(); ++i) {
-        if (UpStr(state.paramNames[i]) == key)
-            return state.paramValues[i];
+        if (UpStr(state.paramNames[i]) == key) return state.paramValues[i];
     }
     return defaultValue;
 }
 
-void Trace(const QString& text)
-{
-    if (!SwitchOn(QStringLiteral("OVDEBUG0")))
-        return;
+void Trace(const QString& text) {
+    if (!SwitchOn(QStringLiteral("OVDEBUG0"))) return;
     AppendLine(StartDirSlash() + QStringLiteral("DEBUG0.txt"), text);
 }
 
-void StartDebugLog()
-{
-    if (!SwitchOn(QStringLiteral("MYDEBUG")))
-        return;
+void StartDebugLog() {
+    if (!SwitchOn(QStringLiteral("MYDEBUG"))) return;
     BasuState& state = State();
     if (state.debugLogName.isEmpty())
-        state.debugLogName =
-            StartDirSlash() + QStringLiteral("DBG") + DateTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(".txt");
+        state.debugLogName = StartDirSlash() + QStringLiteral("DBG") + DateTimeStamp(QDateTime::currentDateTime()) +
+                             QStringLiteral(".txt");
     QFile file(state.debugLogName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ActionError(state.debugLogName + QStringLiteral(": ") + file.errorString());
 }
 
-void DebugLog(const QString& text)
-{
-    if (!SwitchOn(QStringLiteral("MYDEBUG")))
-        return;
-    if (State().debugLogName.isEmpty())
-        StartDebugLog();
+void DebugLog(const QString& text) {
+    if (!SwitchOn(QStringLiteral("MYDEBUG"))) return;
+    if (State().debugLogName.isEmpty()) StartDebugLog();
     AppendLine(State().debugLogName, text);
 }
 
 QString DebugLogFileName() { return State().debugLogName; }
 
-QString ExportDir()
-{
+QString ExportDir() {
     QString dir = NamedParam(QStringLiteral("EXPIMPDIR"), QString());
-    if (dir.isEmpty())
-        dir = StartDirSlash() + QStringLiteral("ExpImp");
+    if (dir.isEmpty()) dir = StartDirSlash() + QStringLiteral("ExpImp");
     if (!QDir(dir).exists() && !QDir().mkdir(dir))
         throw ActionError(QStringLiteral("Δεν μπορεσα να δημιουργήσω τον κατάλογο : ") + dir);
     return dir;
 }
 
-QString StripTrailingBackslash(const QString& s)
-{
-    if (s.endsWith(u'\\') || s.endsWith(u'/'))
-        return s.left(s.size() - 1);
+QString StripTrailingBackslash(const QString& s) {
+    if (s.endsWith(u'\\') || s.endsWith(u'/')) return s.left(s.size() - 1);
     return s;
 }
 
 QString EnvVar(const QString& name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); }
 
-QString TempDir()
-{
+QString TempDir() {
     QString dir = EnvVar(QStringLiteral("TEMP"));
-    if (dir.isEmpty())
-        dir = EnvVar(QStringLiteral("TMP"));
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
+    if (dir.isEmpty()) dir = EnvVar(QStringLiteral("TMP"));
+    if (dir.isEmpty()) dir = QDir::tempPath();
     return dir;
 }
 
@@ -212,10 +184,8 @@ QString WindowsDir() { return EnvVar(QStringLiteral("windir")); }
 
 QString SearchPath() { return EnvVar(QStringLiteral("PATH")); }
 
-void Delay(double x)
-{
-    if (!(x > 0.0001))
-        return;
+void Delay(double x) {
+    if (!(x > 0.0001)) return;
     // One unit is a hundred-thousandth of a day: 0.864 s.
     const double waitNs = x * 864e6;
     QElapsedTimer elapsed;
@@ -224,8 +194,7 @@ void Delay(double x)
         return static_cast<int>(std::max(1.0, std::ceil((waitNs - double(elapsed.nsecsElapsed())) / 1e6)));
     };
     if (QCoreApplication::instance() == nullptr) {
-        while (double(elapsed.nsecsElapsed()) <= waitNs)
-            QThread::msleep(static_cast<unsigned long>(remainingMs()));
+        while (double(elapsed.nsecsElapsed()) <= waitNs) QThread::msleep(static_cast<unsigned long>(remainingMs()));
         return;
     }
     QEventLoop loop;
@@ -251,25 +220,21 @@ QString ShortDateFormat() { return QStringLiteral("dd/mm/yy"); }
 
 QString LongDateFormat() { return QStringLiteral("dddd, MMMM d yyyy"); }
 
-const QStringList& ShortDayNames()
-{
+const QStringList& ShortDayNames() {
     static const QStringList names = {QStringLiteral("Κυρ"), QStringLiteral("Δευ"), QStringLiteral("Τρι"),
                                       QStringLiteral("Τετ"), QStringLiteral("Πεμ"), QStringLiteral("Παρ"),
                                       QStringLiteral("Σαβ")};
     return names;
 }
 
-const QStringList& LongDayNames()
-{
-    static const QStringList names = {QStringLiteral("Κυριακή"), QStringLiteral("Δευτέρα"),
-                                      QStringLiteral("Τρίτη"),   QStringLiteral("Τετάρτη"),
-                                      QStringLiteral("Πέμπτη"),  QStringLiteral("Παρασκευή"),
+const QStringList& LongDayNames() {
+    static const QStringList names = {QStringLiteral("Κυριακή"), QStringLiteral("Δευτέρα"), QStringLiteral("Τρίτη"),
+                                      QStringLiteral("Τετάρτη"), QStringLiteral("Πέμπτη"),  QStringLiteral("Παρασκευή"),
                                       QStringLiteral("Σάββατο")};
     return names;
 }
 
-const QStringList& ShortMonthNames()
-{
+const QStringList& ShortMonthNames() {
     static const QStringList names = {QStringLiteral("Ιαν"), QStringLiteral("Φεβ"), QStringLiteral("Μαρ"),
                                       QStringLiteral("Απρ"), QStringLiteral("Μαι"), QStringLiteral("Ιον"),
                                       QStringLiteral("Ιολ"), QStringLiteral("Αυγ"), QStringLiteral("Σεπ"),
@@ -277,8 +242,7 @@ const QStringList& ShortMonthNames()
     return names;
 }
 
-const QStringList& LongMonthNames()
-{
+const QStringList& LongMonthNames() {
     static const QStringList names = {
         QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"), QStringLiteral("Μάρτιος"),
         QStringLiteral("Απρίλιος"),   QStringLiteral("Μάιος"),       QStringLiteral("Ιούνιος"),
@@ -287,8 +251,7 @@ const QStringList& LongMonthNames()
     return names;
 }
 
-void ResetBasuForTesting()
-{
+void ResetBasuForTesting() {
     BasuState& state = State();
     state.initialised = false;
     state.paramsLoaded = false;

@@ -82,11 +82,11 @@ void Delay(double x);
 bool AddFonts();
 
 // Locale values of the program (fixed, whatever the system locale).
-QChar ThousandSeparator();  // '.'
-QChar DecimalSeparator();   // ','
-QString ShortTimeFormat();  // "hh:mm"
-QString ShortDateFormat();  // "dd/mm/yy"
-QString LongDateFormat();   // "dddd, MMMM d yyyy"
+QChar ThousandSeparator();             // '.'
+QChar DecimalSeparator();              // ','
+QString ShortTimeFormat();             // "hh:mm"
+QString ShortDateFormat();             // "dd/mm/yy"
+QString LongDateFormat();              // "dddd, MMMM d yyyy"
 const QStringList& ShortDayNames();    // "Κυρ".."Σαβ", Sunday first
 const QStringList& LongDayNames();     // "Κυριακή".."Σάββατο"
 const QStringList& ShortMonthNames();  // "Ιαν".."Δεκ"

@@ -45,15 +45,14 @@ QString CharCodesToStr(const QString& s);
 
 // String lists (index from 0)
 void SplitToList(const QString& s, const QString& sep, QStringList* list, bool trim);
-QString JoinList(const QStringList* list, const QString& sep, const QString& quote,
-                 const QString& skip);
+QString JoinList(const QStringList* list, const QString& sep, const QString& quote, const QString& skip);
 QString JoinList(const QStringList* list, const QString& sep);
 QString ListGet(const QStringList* list, int i);
 int ListPut(QStringList* list, int i, const QString& s);
 void DeletePrefixed(QStringList* list, const QString& prefix);  // empty prefix means ";"
 int MaxTokenCount(const QStringList* list, const QString& sep);
-int FindRowByTokens(const QStringList* list, int a, int b, const QString& sep,
-                    const QString& valueA, const QString& valueB, bool trim);
+int FindRowByTokens(const QStringList* list, int a, int b, const QString& sep, const QString& valueA,
+                    const QString& valueB, bool trim);
 
 // Case and letters
 QString UpStr(const QString& s);

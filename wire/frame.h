@@ -33,31 +33,31 @@ std::string EncodeMessageFrame(const Message& message, const TrafficCipher* ciph
 // Not thread-safe: one decoder per connection. The cipher, when given, must
 // outlive the decoder.
 class FrameDecoder {
- public:
-  enum class Status { kFrame, kNeedMore, kError };
+public:
+    enum class Status { kFrame, kNeedMore, kError };
 
-  explicit FrameDecoder(std::size_t max_payload = kDefaultMaxFramePayload, const TrafficCipher* cipher = nullptr);
+    explicit FrameDecoder(std::size_t max_payload = kDefaultMaxFramePayload, const TrafficCipher* cipher = nullptr);
 
-  // Appends received bytes; ignored once the decoder has failed.
-  void Feed(std::string_view bytes);
-  // kFrame: `payload` holds the next payload. kNeedMore: feed more bytes.
-  // kError: see error(); every later call answers kError too.
-  Status Next(std::string& payload);
+    // Appends received bytes; ignored once the decoder has failed.
+    void Feed(std::string_view bytes);
+    // kFrame: `payload` holds the next payload. kNeedMore: feed more bytes.
+    // kError: see error(); every later call answers kError too.
+    Status Next(std::string& payload);
 
-  const WireError& error() const { return error_; }
-  bool failed() const { return static_cast<bool>(error_); }
-  // Bytes received and not yet handed out.
-  std::size_t buffered() const { return buffer_.size() - start_; }
-  std::size_t max_payload() const { return max_payload_; }
+    const WireError& error() const { return error_; }
+    bool failed() const { return static_cast<bool>(error_); }
+    // Bytes received and not yet handed out.
+    std::size_t buffered() const { return buffer_.size() - start_; }
+    std::size_t max_payload() const { return max_payload_; }
 
- private:
-  Status Fail(WireErrorCode code, std::string text);
+private:
+    Status Fail(WireErrorCode code, std::string text);
 
-  std::size_t max_payload_;
-  const TrafficCipher* cipher_;
-  std::string buffer_;
-  std::size_t start_ = 0;  // first byte not yet handed out
-  WireError error_;
+    std::size_t max_payload_;
+    const TrafficCipher* cipher_;
+    std::string buffer_;
+    std::size_t start_ = 0;  // first byte not yet handed out
+    WireError error_;
 };
 
 }  // namespace velmora::wire

@@ -13,8 +13,8 @@ namespace velmora::wire {
 
 // Raised for a refused key text, a refused input or an OpenSSL failure.
 class CipherError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 inline constexpr std::size_t kCipherBlockSize = 16;
@@ -48,23 +48,23 @@ CipherKey FoldKeyText(std::string_view key_text);
 // nothing is allocated per block. A moved-from cipher may only be assigned
 // to or destroyed.
 class TrafficCipher {
- public:
-  explicit TrafficCipher(std::string_view key_text);
-  ~TrafficCipher();
-  TrafficCipher(const TrafficCipher&) = delete;
-  TrafficCipher& operator=(const TrafficCipher&) = delete;
-  TrafficCipher(TrafficCipher&&) noexcept;
-  TrafficCipher& operator=(TrafficCipher&&) noexcept;
+public:
+    explicit TrafficCipher(std::string_view key_text);
+    ~TrafficCipher();
+    TrafficCipher(const TrafficCipher&) = delete;
+    TrafficCipher& operator=(const TrafficCipher&) = delete;
+    TrafficCipher(TrafficCipher&&) noexcept;
+    TrafficCipher& operator=(TrafficCipher&&) noexcept;
 
-  std::string Encrypt(std::string_view plain) const;
-  // Throws CipherError "Rijndael: Input not valid - too short" below 16
-  // bytes and "Rijndael: Input not valid - length is not a multiple of 16".
-  std::string Decrypt(std::string_view enciphered) const;
+    std::string Encrypt(std::string_view plain) const;
+    // Throws CipherError "Rijndael: Input not valid - too short" below 16
+    // bytes and "Rijndael: Input not valid - length is not a multiple of 16".
+    std::string Decrypt(std::string_view enciphered) const;
 
- private:
-  class ContextPool;
-  std::unique_ptr<ContextPool> encrypt_pool_;
-  std::unique_ptr<ContextPool> decrypt_pool_;
+private:
+    class ContextPool;
+    std::unique_ptr<ContextPool> encrypt_pool_;
+    std::unique_ptr<ContextPool> decrypt_pool_;
 };
 
 }  // namespace velmora::wire

@@ -14,7 +14,7 @@ namespace velmora::dialect {
 
 // A construct that cannot be translated faithfully; the statement is refused.
 struct TranslateError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // What SYSDATE becomes: the statement's own start time in the session's time
@@ -23,43 +23,43 @@ struct TranslateError : std::runtime_error {
 inline constexpr const char* kSysdateSql = "statement_timestamp()::timestamp(0)";
 
 class Emitter {
- public:
-  // tokens: the statement's tokens, for default column names; [begin, end)
-  // the statement's range. Bind variables are numbered in the order they
-  // first appear in the text, whatever order the rewrite writes them in.
-  Emitter(const std::vector<Token>& tokens, std::size_t begin, std::size_t end);
+public:
+    // tokens: the statement's tokens, for default column names; [begin, end)
+    // the statement's range. Bind variables are numbered in the order they
+    // first appear in the text, whatever order the rewrite writes them in.
+    Emitter(const std::vector<Token>& tokens, std::size_t begin, std::size_t end);
 
-  // topLevel: the answer the client reads; its columns get upper-case names.
-  std::string EmitQuery(Query& query, bool topLevel);
-  std::string EmitInsert(InsertStatement& insert);
-  std::string EmitUpdate(UpdateStatement& update);
-  std::string EmitDelete(DeleteStatement& del);
-  std::string EmitExpr(Expr& expr);
-  // Token-level rewrite for what the parser did not take apart.
-  std::string EmitRaw(const std::vector<Token>& tokens);
-  std::string EmitName(const Name& name) const;
+    // topLevel: the answer the client reads; its columns get upper-case names.
+    std::string EmitQuery(Query& query, bool topLevel);
+    std::string EmitInsert(InsertStatement& insert);
+    std::string EmitUpdate(UpdateStatement& update);
+    std::string EmitDelete(DeleteStatement& del);
+    std::string EmitExpr(Expr& expr);
+    // Token-level rewrite for what the parser did not take apart.
+    std::string EmitRaw(const std::vector<Token>& tokens);
+    std::string EmitName(const Name& name) const;
 
-  const std::vector<std::string>& BindNames() const { return bindNames_; }
-  const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+    const std::vector<std::string>& BindNames() const { return bindNames_; }
+    const std::vector<std::string>& ColumnNames() const { return columnNames_; }
 
- private:
-  enum class Type { Unknown, Number, Text, Date };
+private:
+    enum class Type { Unknown, Number, Text, Date };
 
-  std::string EmitCore(SelectCore& core, bool topLevel);
-  std::string EmitFrom(SelectCore& core);
-  std::string EmitTerm(QueryTerm& term, bool topLevel);
-  std::string Child(Expr& expr, int minPrecedence);
-  std::string EmitColumn(const Expr& expr);
-  std::string EmitFunction(Expr& expr);
-  std::string EmitBinary(Expr& expr);
-  std::string Bind(const std::string& name);
-  std::string DefaultName(const Expr& expr) const;
-  Type InferType(const Expr& expr) const;
+    std::string EmitCore(SelectCore& core, bool topLevel);
+    std::string EmitFrom(SelectCore& core);
+    std::string EmitTerm(QueryTerm& term, bool topLevel);
+    std::string Child(Expr& expr, int minPrecedence);
+    std::string EmitColumn(const Expr& expr);
+    std::string EmitFunction(Expr& expr);
+    std::string EmitBinary(Expr& expr);
+    std::string Bind(const std::string& name);
+    std::string DefaultName(const Expr& expr) const;
+    Type InferType(const Expr& expr) const;
 
-  const std::vector<Token>& tokens_;
-  std::vector<std::string> bindNames_;
-  std::map<std::string, std::size_t> bindIndex_;
-  std::vector<std::string> columnNames_;
+    const std::vector<Token>& tokens_;
+    std::vector<std::string> bindNames_;
+    std::map<std::string, std::size_t> bindIndex_;
+    std::vector<std::string> columnNames_;
 };
 
 // The identifier as PostgreSQL should see it: unquoted as written when that

@@ -10,30 +10,30 @@
 namespace velmora::dialect {
 
 enum class TokenKind {
-  Word,         // unquoted identifier or keyword, as written
-  QuotedIdent,  // "name", text without the quotes
-  String,       // '...', text with the quotes removed and '' undone
-  Number,       // as written
-  Bind,         // :name, text is the name as written
-  Op,           // punctuation and operators, normalised (<> for != ^= ~=)
-  OuterMark,    // (+)
-  End,
+    Word,         // unquoted identifier or keyword, as written
+    QuotedIdent,  // "name", text without the quotes
+    String,       // '...', text with the quotes removed and '' undone
+    Number,       // as written
+    Bind,         // :name, text is the name as written
+    Op,           // punctuation and operators, normalised (<> for != ^= ~=)
+    OuterMark,    // (+)
+    End,
 };
 
 struct Token {
-  TokenKind kind = TokenKind::End;
-  std::string text;
-  std::size_t offset = 0;  // byte offset in the source
+    TokenKind kind = TokenKind::End;
+    std::string text;
+    std::size_t offset = 0;  // byte offset in the source
 
-  bool IsOp(std::string_view op) const { return kind == TokenKind::Op && text == op; }
-  // Case-insensitive keyword test for unquoted words.
-  bool IsWord(std::string_view word) const;
+    bool IsOp(std::string_view op) const { return kind == TokenKind::Op && text == op; }
+    // Case-insensitive keyword test for unquoted words.
+    bool IsWord(std::string_view word) const;
 };
 
 struct LexResult {
-  bool ok = false;
-  std::string error;
-  std::vector<Token> tokens;  // ends with an End token when ok
+    bool ok = false;
+    std::string error;
+    std::vector<Token> tokens;  // ends with an End token when ok
 };
 
 LexResult Lex(std::string_view text);
@@ -44,13 +44,13 @@ std::string CheckParentheses(const std::vector<Token>& tokens);
 // True when the word, compared without case, is one of the upper-case
 // words given (a keyword list).
 class WordList {
- public:
-  WordList(std::initializer_list<std::string_view> upperWords);
-  bool Contains(std::string_view word) const;
+public:
+    WordList(std::initializer_list<std::string_view> upperWords);
+    bool Contains(std::string_view word) const;
 
- private:
-  std::vector<std::string_view> sorted_;
-  std::size_t longest_ = 0;
+private:
+    std::vector<std::string_view> sorted_;
+    std::size_t longest_ = 0;
 };
 
 std::string Upper(std::string_view text);

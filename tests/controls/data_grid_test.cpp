@@ -118,7 +118,7 @@ TEST(DataGridWidths, ColumnsFitTheirCharacterCountsInTheGridsFont) {
     FieldDef tick(QStringLiteral("C_DHL"), FieldType::kText, 1);
     tick.displayLabel = QStringLiteral("Δηλ");
     FieldDef sized(QStringLiteral("ISBN"), FieldType::kText, 12);  // no display width: its size
-    FieldDef stamp(QStringLiteral("DT"), FieldType::kDateTime);     // no width at all: a date and time
+    FieldDef stamp(QStringLiteral("DT"), FieldType::kDateTime);    // no width at all: a date and time
     for (const FieldDef& f : {code, name, tick, sized, stamp}) ds.AddField(f);
     ds.AppendRowValues({QStringLiteral("DE1001"), title, QStringLiteral("1"), QStringLiteral("960-1001-11X"),
                         QDateTime(QDate(2026, 12, 13), QTime(23, 58, 59))});
@@ -227,10 +227,11 @@ TEST_F(DataGrid, CtrlDoubleClickAndAltF12HandTheColumnsToThePrintHook) {
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
     QTest::keyClick(&grid, Qt::Key_F12, Qt::AltModifier);
     ASSERT_EQ(requests.size(), 2);
-    const QList<ReportColumn> expected = {{QStringLiteral("Τμήμα"), QStringLiteral("DEPT"), QLatin1Char('C'), 17, false},
-                                          {QStringLiteral("Μάθημα"), QStringLiteral("COURSE"), QLatin1Char('C'), 17, false},
-                                          {QStringLiteral("Βαθμός"), QStringLiteral("GRADE"), QLatin1Char('N'), 8, true},
-                                          {QStringLiteral("DDATE"), QStringLiteral("DDATE"), QLatin1Char('D'), 17, false}};
+    const QList<ReportColumn> expected = {
+        {QStringLiteral("Τμήμα"), QStringLiteral("DEPT"), QLatin1Char('C'), 17, false},
+        {QStringLiteral("Μάθημα"), QStringLiteral("COURSE"), QLatin1Char('C'), 17, false},
+        {QStringLiteral("Βαθμός"), QStringLiteral("GRADE"), QLatin1Char('N'), 8, true},
+        {QStringLiteral("DDATE"), QStringLiteral("DDATE"), QLatin1Char('D'), 17, false}};
     EXPECT_EQ(requests[0].columns, expected);
     EXPECT_EQ(requests[0].title, QStringLiteral("Λίστα βαθμών "));
     EXPECT_EQ(requests[0].titleR, QStringLiteral("Ημ/νία:05/03/2003"));

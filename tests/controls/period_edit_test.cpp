@@ -74,10 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PeriodKeys,
     ::testing::Values(
         KeyCase{"DeleteIsNoPeriod", Qt::Key_Delete, Qt::NoModifier, DatePeriod(), ""},
-        KeyCase{"KeypadMinusIsNoDate", Qt::Key_Minus, Qt::KeypadModifier, DatePeriod::Marked(DateMarker::NoDate),
-                "--"},
-        KeyCase{"KeypadPlusIsAnyDate", Qt::Key_Plus, Qt::KeypadModifier, DatePeriod::Marked(DateMarker::AnyDate),
-                "+"},
+        KeyCase{"KeypadMinusIsNoDate", Qt::Key_Minus, Qt::KeypadModifier, DatePeriod::Marked(DateMarker::NoDate), "--"},
+        KeyCase{"KeypadPlusIsAnyDate", Qt::Key_Plus, Qt::KeypadModifier, DatePeriod::Marked(DateMarker::AnyDate), "+"},
         KeyCase{"MainMinusDoesNothing", Qt::Key_Minus, Qt::NoModifier, DatePeriod::Range(k15Mar2003, k20Apr2003),
                 "15/03/2003-20/04/2003"},
         KeyCase{"CtrlRightIsAYearOnAtTheMonthStart", Qt::Key_Right, Qt::ControlModifier,

@@ -122,8 +122,8 @@ TEST_F(StringGridTyping, NumericColumnsTakeOnlyNumberCharacters) {
         const char* typed;
         const char* kept;
     };
-    const Case cases[] = {{1, "-12,5", "-12,5"}, {1, "+3@", "+3@"},  {1, "a", ""},
-                          {1, "1x2", "12"},      {2, "a1,x", "a1,x"}};
+    const Case cases[] = {
+        {1, "-12,5", "-12,5"}, {1, "+3@", "+3@"}, {1, "a", ""}, {1, "1x2", "12"}, {2, "a1,x", "a1,x"}};
     for (const Case& c : cases)
         EXPECT_EQ(TypeInto(c.column, QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept))
             << c.column << " " << c.typed;

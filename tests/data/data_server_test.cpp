@@ -55,8 +55,10 @@ protected:
         socket = std::make_unique<ClientSocket>();
         test::AimAtTestServer(*socket, port(), who);
         events.clear();
-        QObject::connect(socket.get(), &ClientSocket::connected, [this] { events.append(QStringLiteral("connected")); });
-        QObject::connect(socket.get(), &ClientSocket::disconnected, [this] { events.append(QStringLiteral("disconnected")); });
+        QObject::connect(socket.get(), &ClientSocket::connected,
+                         [this] { events.append(QStringLiteral("connected")); });
+        QObject::connect(socket.get(), &ClientSocket::disconnected,
+                         [this] { events.append(QStringLiteral("disconnected")); });
         QObject::connect(socket.get(), &ClientSocket::loginAttempt,
                          [this](bool ok) { events.append(QStringLiteral("login:%1").arg(int(ok))); });
         return test::ActivateAndWaitForLogin(*socket);
@@ -75,14 +77,16 @@ TEST_F(DataServerTest, LoginIsRefusedForAWrongPassword) {
     EXPECT_FALSE(LogIn("teacher", "wrong-password"));
     EXPECT_FALSE(socket->IsLoggedIn());
     EXPECT_FALSE(socket->IsActive());
-    EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected"), QStringLiteral("login:0")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("connected"), QStringLiteral("disconnected"), QStringLiteral("login:0")}));
 }
 
 TEST_F(DataServerTest, LoginSendsTheApplicationAndVersion) {
     ASSERT_TRUE(LogIn("teacher"));
     EXPECT_EQ(events, (QStringList{QStringLiteral("connected"), QStringLiteral("login:1")}));
     EXPECT_FALSE(socket->LocalAddress().isEmpty());
-    EXPECT_TRUE(socket->StampBegin().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
+    EXPECT_TRUE(
+        socket->StampBegin().contains(QStringLiteral("P1.USRIP:='") + socket->LocalAddress() + QStringLiteral("'")));
 }
 
 TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
@@ -119,10 +123,13 @@ TEST_F(DataServerTest, SingleValueQueries) {
     EXPECT_EQ(ServerDay(session, true), now.date());
 
     QStringList lines;
-    EXPECT_EQ(SelectList(QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines), 1);
+    EXPECT_EQ(
+        SelectList(QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines),
+        1);
     EXPECT_EQ(lines.at(0), me + QLatin1Char('|') + Admin("select epi from dt.staff where id = '" + me + "'"));
-    EXPECT_EQ(SelectCommaText(QStringLiteral("select 'a b' from DUAL union all select 'c' from DUAL"), QStringLiteral("0")),
-              QStringLiteral("\"a b\",c"));
+    EXPECT_EQ(
+        SelectCommaText(QStringLiteral("select 'a b' from DUAL union all select 'c' from DUAL"), QStringLiteral("0")),
+        QStringLiteral("\"a b\",c"));
 }
 
 TEST_F(DataServerTest, FastFieldsFixAColumnsTypeAndDebuggingShowsEveryStatement) {
@@ -172,7 +179,8 @@ TEST_F(DataServerTest, APostedEditReachesTheDatabaseAndIsCommitted) {
     EXPECT_EQ(q.state(), Dataset::State::kBrowse);
     // Another session sees it: the post was committed.
     EXPECT_EQ(Admin("select tel || ' ' || to_char(dtbirth, 'DD/MM/YYYY HH24:MI:SS') || ' ' || "
-                    "to_char(atdt, 'DD/MM/YYYY HH24:MI:SS') || ' ' || epi from dt.staff where id = '" + me + "'"),
+                    "to_char(atdt, 'DD/MM/YYYY HH24:MI:SS') || ' ' || epi from dt.staff where id = '" +
+                    me + "'"),
               QStringLiteral("2610-O'1 30/04/1975 00:00:00 03/02/2001 04:05:06 ") + epi);
 
     // Clearing a field writes NULL.
@@ -241,7 +249,8 @@ TEST_F(DataServerTest, LookupTablesAndRecordObjects) {
     EXPECT_EQ(IMCLookupText(tables, QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
     EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
               Admin("select epi from dt.staff where id = '" + me + "'"));
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")),
+              QString());
     EXPECT_EQ(IMCLookupText(tables, QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
     // loaded once: a change on the server is not seen during the run
     AdminExec("update dt.staff set dsc = 'άλλο όνομα' where id = '" + me.toStdString() + "'");
@@ -335,11 +344,13 @@ TEST_F(DataServerTest, CodedAnswersArrivingDuringAStatementAreHeldBack) {
 TEST_F(DataServerTest, ParameterListsAndFiles) {
     const std::string dir =
         AdminScalar("select remdir from dt.eaccount where remdir is not null and category = 0 order by login limit 1");
-    const std::string login = AdminScalar("select login from dt.eaccount where remdir = '" + dir + "' order by login limit 1");
+    const std::string login =
+        AdminScalar("select login from dt.eaccount where remdir = '" + dir + "' order by login limit 1");
     ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(foldersRoot() / dir);
-    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
-              login + "'");
+    AdminExec(
+        "update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
+        login + "'");
     ASSERT_TRUE(LogInAs({login, "abc1234def"}));
     const QString folder = QString::fromStdString(dir) + QLatin1Char('\\');
     socket->PutFile(folder + QStringLiteral("σημειώσεις.txt"), QByteArray("abc\r\n"));

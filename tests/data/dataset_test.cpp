@@ -13,9 +13,8 @@ class DatasetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        MakeStudents(ds, {{Int(1), "Άλφα", 7.5, Null()},
-                          {Int(2), "Βήτα", Null(), Null()},
-                          {Int(3), "Γάμμα", 5.0, Null()}});
+        MakeStudents(ds,
+                     {{Int(1), "Άλφα", 7.5, Null()}, {Int(2), "Βήτα", Null(), Null()}, {Int(3), "Γάμμα", 5.0, Null()}});
     }
     QStringList Names() {
         QStringList names;

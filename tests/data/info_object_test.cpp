@@ -27,7 +27,8 @@ TEST(InfoObject, LoadsTheCurrentRowAsNamedTexts) {
     EXPECT_EQ(ob.keyField(), QStringLiteral("ID"));
     ASSERT_TRUE(ob.LoadFromDataSetOb(&ds));
     EXPECT_EQ(ob.loads, 1);
-    EXPECT_EQ(ob.values(), (QStringList{"ID=4", "NAME=Ελένη", "GRADE=8,5", "SEEN=30/09/2024 13:45:00", "COMPUTED=Ελένη!"}));
+    EXPECT_EQ(ob.values(),
+              (QStringList{"ID=4", "NAME=Ελένη", "GRADE=8,5", "SEEN=30/09/2024 13:45:00", "COMPUTED=Ελένη!"}));
     EXPECT_EQ(ob.GetValue(QStringLiteral(" name ")), QStringLiteral("Ελένη"));
     EXPECT_EQ(ob.GetDate(QStringLiteral("SEEN")), QDate(2024, 9, 30));
     EXPECT_EQ(ob.GetValue(QStringLiteral("MISSING")), QString());

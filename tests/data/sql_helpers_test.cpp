@@ -26,23 +26,14 @@ TEST_P(FilterCondTest, BuildsTheCondition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, FilterCondTest,
-    ::testing::Values(TextCase{"", ""},
-                      TextCase{"AB=", " (C.NAME LIKE 'AB%')"},
-                      TextCase{"AB/", " (C.NAME LIKE '%AB%')"},
-                      TextCase{"AB\\", " (C.NAME LIKE '%AB')"},
-                      TextCase{"A*C", " (C.NAME LIKE 'A_C%')"},
-                      TextCase{"AB", " (C.NAME LIKE 'AB%')"},
-                      TextCase{"  AB  ", " (C.NAME LIKE 'AB%')"},
-                      TextCase{" ", " (C.NAME LIKE '%')"},
-                      TextCase{"--AB", " NOT(C.NAME LIKE 'AB%')"},
-                      TextCase{"--", " (C.NAME IS NuLL)"},
-                      TextCase{"+", " (C.NAME IS NOT NuLL)"},
-                      TextCase{"A~C", " ( (C.NAME>='A') AND (C.NAME<='C') )"},
-                      TextCase{"A~", " (C.NAME>='A')"},
-                      TextCase{"~C", " (C.NAME<='C')"},
-                      TextCase{"~", ""},
-                      TextCase{"--A~C", " NOT( (C.NAME>='A') AND (C.NAME<='C') )"},
-                      TextCase{"--~", ""},
+    ::testing::Values(TextCase{"", ""}, TextCase{"AB=", " (C.NAME LIKE 'AB%')"},
+                      TextCase{"AB/", " (C.NAME LIKE '%AB%')"}, TextCase{"AB\\", " (C.NAME LIKE '%AB')"},
+                      TextCase{"A*C", " (C.NAME LIKE 'A_C%')"}, TextCase{"AB", " (C.NAME LIKE 'AB%')"},
+                      TextCase{"  AB  ", " (C.NAME LIKE 'AB%')"}, TextCase{" ", " (C.NAME LIKE '%')"},
+                      TextCase{"--AB", " NOT(C.NAME LIKE 'AB%')"}, TextCase{"--", " (C.NAME IS NuLL)"},
+                      TextCase{"+", " (C.NAME IS NOT NuLL)"}, TextCase{"A~C", " ( (C.NAME>='A') AND (C.NAME<='C') )"},
+                      TextCase{"A~", " (C.NAME>='A')"}, TextCase{"~C", " (C.NAME<='C')"}, TextCase{"~", ""},
+                      TextCase{"--A~C", " NOT( (C.NAME>='A') AND (C.NAME<='C') )"}, TextCase{"--~", ""},
                       // user text is quoted, never spliced
                       TextCase{"O'Β=", " (C.NAME LIKE 'O''Β%')"},
                       TextCase{"x' OR '1'='1~", " (C.NAME>='x'' OR ''1''=''1')"}));
@@ -54,19 +45,16 @@ TEST_P(FilterToWhereTest, JoinsTheConditions) {
               QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, FilterToWhereTest,
-    ::testing::Values(TextCase{"", ""},
-                      TextCase{"A=", " ( (N LIKE 'A%')) "},
-                      TextCase{"A=^B=", " ( (N LIKE 'A%') OR (N LIKE 'B%')) "},
-                      TextCase{"A=&--B/", " ( (N LIKE 'A%') AND NOT(N LIKE '%B%')) "},
-                      // "^" wins over "&": the "&" stays inside a piece
-                      TextCase{"A&B^C", " ( (N LIKE 'A&B%') OR (N LIKE 'C%')) "},
-                      // an empty last piece leaves no dangling OR
-                      TextCase{"A=^", " ( (N LIKE 'A%')) "},
-                      TextCase{"A=^^B=", " ( (N LIKE 'A%') OR (N LIKE 'B%')) "},
-                      TextCase{"^", ""},
-                      TextCase{"~^~", ""}));
+INSTANTIATE_TEST_SUITE_P(Filters, FilterToWhereTest,
+                         ::testing::Values(TextCase{"", ""}, TextCase{"A=", " ( (N LIKE 'A%')) "},
+                                           TextCase{"A=^B=", " ( (N LIKE 'A%') OR (N LIKE 'B%')) "},
+                                           TextCase{"A=&--B/", " ( (N LIKE 'A%') AND NOT(N LIKE '%B%')) "},
+                                           // "^" wins over "&": the "&" stays inside a piece
+                                           TextCase{"A&B^C", " ( (N LIKE 'A&B%') OR (N LIKE 'C%')) "},
+                                           // an empty last piece leaves no dangling OR
+                                           TextCase{"A=^", " ( (N LIKE 'A%')) "},
+                                           TextCase{"A=^^B=", " ( (N LIKE 'A%') OR (N LIKE 'B%')) "}, TextCase{"^", ""},
+                                           TextCase{"~^~", ""}));
 
 struct RangeCase {
     double d1;
@@ -85,12 +73,9 @@ TEST_P(DateRangeCondTest, BuildsTheCondition) {
 // 45000 is 15/03/2023, 45010 is 25/03/2023.
 INSTANTIATE_TEST_SUITE_P(
     Periods, DateRangeCondTest,
-    ::testing::Values(RangeCase{0, 0, ""},
-                      RangeCase{-131, 0, " (D IS NULL) "},
-                      RangeCase{-132, 45000, " (D IS NOT NULL) "},
-                      RangeCase{0, 45000, "(D='15/03/2023')"},
-                      RangeCase{45000, 0, "(D='15/03/2023')"},
-                      RangeCase{45000, 45000, "(D='15/03/2023')"},
+    ::testing::Values(RangeCase{0, 0, ""}, RangeCase{-131, 0, " (D IS NULL) "},
+                      RangeCase{-132, 45000, " (D IS NOT NULL) "}, RangeCase{0, 45000, "(D='15/03/2023')"},
+                      RangeCase{45000, 0, "(D='15/03/2023')"}, RangeCase{45000, 45000, "(D='15/03/2023')"},
                       RangeCase{45000, 45010, "( (D>='15/03/2023') AND (D<='25/03/2023') )"},
                       RangeCase{45010, 45000, "( (D>='15/03/2023') AND (D<='25/03/2023') )"},
                       // the time of day never reaches the literal
@@ -100,8 +85,10 @@ TEST(DateRangeCond, TakesDates) {
     EXPECT_EQ(DateRangeCond(QStringLiteral("D"), QDate(2023, 3, 25), QDate(2023, 3, 15)),
               QStringLiteral("( (D>='15/03/2023') AND (D<='25/03/2023') )"));
     EXPECT_EQ(DateRangeCond(QStringLiteral("D"), QDate(), QDate()), QString());
-    EXPECT_EQ(DateRangeCond(QStringLiteral("D"), DatePeriod::Marked(DateMarker::NoDate)), QStringLiteral(" (D IS NULL) "));
-    EXPECT_EQ(DateRangeCond(QStringLiteral("D"), DatePeriod::Marked(DateMarker::AnyDate)), QStringLiteral(" (D IS NOT NULL) "));
+    EXPECT_EQ(DateRangeCond(QStringLiteral("D"), DatePeriod::Marked(DateMarker::NoDate)),
+              QStringLiteral(" (D IS NULL) "));
+    EXPECT_EQ(DateRangeCond(QStringLiteral("D"), DatePeriod::Marked(DateMarker::AnyDate)),
+              QStringLiteral(" (D IS NOT NULL) "));
     EXPECT_EQ(DateRangeCond(QStringLiteral("D"), DatePeriod::Range(QDate(), QDate(2023, 3, 15))),
               QStringLiteral("(D='15/03/2023')"));
 }
@@ -123,8 +110,10 @@ TEST(AndCond, JoinsOnlyNonEmptyParts) {
 TEST(StampedBlock, LaysOutBeginStatementAndEnd) {
     const QString begin = QStringLiteral("BEGIN X;");
     const QString end = QStringLiteral(" END;");
-    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T"), 1), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
-    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T;"), 0), QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
+    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T"), 1),
+              QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
+    EXPECT_EQ(StampedText(begin, end, QStringLiteral("DELETE FROM T;"), 0),
+              QStringLiteral("BEGIN X;   DELETE FROM T;   END;"));
     EXPECT_EQ(StampedText(begin, end, QString(), 1), QString());
 }
 

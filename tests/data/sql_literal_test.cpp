@@ -15,7 +15,8 @@ struct LiteralCase {
 };
 // Failures name the case, not its bytes.
 void PrintTo(const LiteralCase& c, std::ostream* os) {
-    *os << "type " << static_cast<int>(c.type) << ", value \"" << c.value.toString().toStdString() << "\" -> " << c.literal;
+    *os << "type " << static_cast<int>(c.type) << ", value \"" << c.value.toString().toStdString() << "\" -> "
+        << c.literal;
 }
 
 class LiteralHookTest : public ::testing::TestWithParam<LiteralCase> {};
@@ -34,14 +35,11 @@ TEST_P(LiteralHookTest, WritesOrLeavesTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Values, LiteralHookTest,
     ::testing::Values(
-        LiteralCase{FieldType::kReal, 12.5, true, "12.5"},
-        LiteralCase{FieldType::kReal, 12.0, false, "12"},
-        LiteralCase{FieldType::kReal, -3.75, true, "-3.75"},
-        LiteralCase{FieldType::kReal, 0.125, true, "0.125"},
+        LiteralCase{FieldType::kReal, 12.5, true, "12.5"}, LiteralCase{FieldType::kReal, 12.0, false, "12"},
+        LiteralCase{FieldType::kReal, -3.75, true, "-3.75"}, LiteralCase{FieldType::kReal, 0.125, true, "0.125"},
         LiteralCase{FieldType::kReal, 7.123456789, true, "7.12345679"},
         // a fraction below the eighth decimal still counts as one
-        LiteralCase{FieldType::kReal, 1e-9, true, "0.0"},
-        LiteralCase{FieldType::kReal, Null(), true, "NULL"},
+        LiteralCase{FieldType::kReal, 1e-9, true, "0.0"}, LiteralCase{FieldType::kReal, Null(), true, "NULL"},
         LiteralCase{FieldType::kDateTime, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), true, "'05/03/2024'"},
         LiteralCase{FieldType::kDateTime, QDateTime(QDate(2024, 3, 5), QTime(14, 30, 7)), true,
                     "TO_DATE('05/03/2024 14:30:07','DD/MM/YYYY HH24:MI:SS')"},
@@ -53,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DefaultLiteral, WritesDatesWithTheirTimeQuoted) {
     const FieldDef field(QStringLiteral("D"), FieldType::kDateTime);
-    EXPECT_EQ(DefaultSqlLiteral(field, QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3))), QStringLiteral("'05/03/2024 01:02:03'"));
+    EXPECT_EQ(DefaultSqlLiteral(field, QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3))),
+              QStringLiteral("'05/03/2024 01:02:03'"));
     EXPECT_EQ(DefaultSqlLiteral(field, Null()), QStringLiteral("NULL"));
 }
 

@@ -26,9 +26,7 @@ protected:
     }
 
     // Acts as the given role ("student", "staff", "misc") and login.
-    void as(const std::string& role, const std::string& login) {
-        actAs("velmora_" + role, login);
-    }
+    void as(const std::string& role, const std::string& login) { actAs("velmora_" + role, login); }
 };
 
 TEST_F(AccessRulesTest, GroupMovesOnlyByTheOwnStudentNowOrTheResponsibleTeacher) {
@@ -165,8 +163,8 @@ INSERT INTO dt.med_distr (medid, clid) VALUES ('XM1', 'XA2511012'), ('XM2', 'XA2
 
 TEST_F(AccessRulesTest, LargeObjectsAreNotForSessions) {
     const char* statements[] = {
-        "SELECT lo_create(0)",        "SELECT lo_creat(-1)",    "SELECT lo_from_bytea(0, 'x'::bytea)",
-        "SELECT lo_unlink(12345)",    "SELECT lo_get(12345)",   "SELECT lo_open(12345, 262144)",
+        "SELECT lo_create(0)",          "SELECT lo_creat(-1)",  "SELECT lo_from_bytea(0, 'x'::bytea)",
+        "SELECT lo_unlink(12345)",      "SELECT lo_get(12345)", "SELECT lo_open(12345, 262144)",
         "SELECT lo_put(12345, 0, 'x')",
     };
     for (const char* role : {"student", "staff", "misc"}) {
@@ -192,12 +190,13 @@ TEST_F(AccessRulesTest, NoPasswordReachesTheServerLog) {
     ASSERT_FALSE(secret.empty());
     Connection gateway(tcpConninfo(fixtureCluster(), "velmora_gateway", secret, databaseName()));
     EXPECT_EQ(gateway.scalar("SHOW log_min_error_statement"), "panic");
-    gateway.exec("SELECT set_config('velmora.login', 'DE00002', false), set_config('velmora.address', '10.1.1.1', false)");
+    gateway.exec(
+        "SELECT set_config('velmora.login', 'DE00002', false), set_config('velmora.address', '10.1.1.1', false)");
     gateway.exec("SET ROLE velmora_student");
     // Unique per run, so an older run's lines cannot hide a leak.
     const std::string tag = std::to_string(getpid() % 89 + 10);
-    const std::string badForm = "Leaky" + tag + "x";         // two digits: refused by the form rule
-    const std::string otherLogin = "leak" + tag + "9qq";     // a good form, for another login
+    const std::string badForm = "Leaky" + tag + "x";      // two digits: refused by the form rule
+    const std::string otherLogin = "leak" + tag + "9qq";  // a good form, for another login
     const auto e1 = gateway.errorOf("CALL EACCOUNT_ChangePassw('DE00002', '" + badForm + "')");
     const auto e2 = gateway.errorOf("CALL EACCOUNT_ChangeAppPassw('DE00007', '" + otherLogin + "')");
     EXPECT_NE(e1.find("PASSWORD"), std::string::npos) << e1;

@@ -19,8 +19,9 @@ std::string writeTemp(const std::string& text) {
 }
 
 TEST(ClusterInfo, ReadsTheKeysVelmoractlWrites) {
-    const auto path = writeTemp("port=5544\ndatabase=velmora\nadmin=postgres\nsocket=/tmp/x/run\n"
-                                "dir=/tmp/x\ntemplate=velmora_tpl\n");
+    const auto path = writeTemp(
+        "port=5544\ndatabase=velmora\nadmin=postgres\nsocket=/tmp/x/run\n"
+        "dir=/tmp/x\ntemplate=velmora_tpl\n");
     const auto info = readClusterInfo(path);
     std::remove(path.c_str());
     ASSERT_TRUE(info);

@@ -46,7 +46,8 @@ INSERT INTO dt.classd (id, streg, stid, clid, grp) VALUES
 
     Value counts() {
         return db().scalar(
-            "SELECT string_agg(g.id || ':' || g.cnt1 || '/' || (SELECT count(*) FROM dt.classd d WHERE d.grpid = g.id) || "
+            "SELECT string_agg(g.id || ':' || g.cnt1 || '/' || (SELECT count(*) FROM dt.classd d WHERE d.grpid = g.id) "
+            "|| "
             "'/' || (SELECT count(*) FROM dt.clgrp_place p WHERE p.grpid = g.id AND p.classd_id IS NOT NULL), ',' "
             "ORDER BY g.id) FROM dt.clgrp g WHERE g.clid = 'XA2511012'");
     }
@@ -108,7 +109,8 @@ TEST_F(ConcurrencyTest, ConcurrentSavesNeitherWaitNorLoseCounts) {
     db().exec("UPDATE dt.clgrp SET cap1 = 1 WHERE id = 'YG1'");
     auto d = studentSession("XA00002");
     EXPECT_EQ(d->errorOf(insert + "900002,'XA00002','XA2511012','0',NULL)"), "");
-    EXPECT_EQ(db().scalar("SELECT coalesce(grp, '-') FROM dt.classd WHERE stid = 'XA00002' AND clid = 'XA2511012'"), "-");
+    EXPECT_EQ(db().scalar("SELECT coalesce(grp, '-') FROM dt.classd WHERE stid = 'XA00002' AND clid = 'XA2511012'"),
+              "-");
     EXPECT_EQ(counts(), "YG1:1/1/1,YG2:2/2/2");
     // Deleting gives the place back.
     EXPECT_EQ(a->errorOf("delete from CLASSD where STREG=900001 and CLID='XA2511012'"), "");
@@ -128,8 +130,9 @@ TEST_F(ConcurrencyTest, AGroupLeftOverItsCapacityTakesNobodyUntilBelowIt) {
     EXPECT_EQ(db().scalar("SELECT max(n)::text FROM dt.clgrp_place WHERE grpid = 'YG1'"), "2");
     auto a = studentSession("XA00002");
     db().exec("UPDATE dt.stud SET state = 1 WHERE id = 'XA00002'");
-    EXPECT_EQ(a->errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (900002,'XA00002','XA2511012','0',NULL)"),
-              "");
+    EXPECT_EQ(
+        a->errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (900002,'XA00002','XA2511012','0',NULL)"),
+        "");
     EXPECT_EQ(db().scalar("SELECT grp FROM dt.classd WHERE stid = 'XA00002' AND clid = 'XA2511012'"), "2");
     actAsStaff("TX00001");
     EXPECT_NE(db().errorOf("UPDATE CLASSD SET GRP='1' WHERE STID='XA00002' AND CLID='XA2511012'").find("πλήρες"),

@@ -85,8 +85,8 @@ std::string courseList(const std::string& login, const std::string& prefix, cons
            ",c1.PRGID) as CANDHL   , " + deg + "    (" + q + ",c1.ID) as DEG ,c2.SEM  , " + dhl + " (c1.ID, " + q +
            ") as HASTEL  , " + inf1 + "(c1.ID, " + q +
            ") as CLASSDINF1  , c2.HOURS,c2.FORTOSERG, c2.XARAKTHR, c2.ALYSID, c2.HR_ASKHS  , c2.MASTID, c2.ISYPOXR  , "
-           "c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED   from CLASS c1, DEPTPRG c2  where c1.ID like '" + prefix +
-           "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ";
+           "c1.ID as ID_CLASSID, c1.CNT_MED , c1.NEED_MED   from CLASS c1, DEPTPRG c2  where c1.ID like '" +
+           prefix + "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ";
 }
 
 std::string clientList(const std::string& login, const std::string& prefix) {
@@ -149,10 +149,13 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     }
     // The kept facts follow the statement: a change shows in the next one.
     const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
-    const auto free = db().scalar("SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
-                                  "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
-                                  "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1").value();
-    db().exec("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg + ",'DE00002','" + free + "','1',NULL)");
+    const auto free = db().scalar(
+                              "SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
+                              "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
+                              "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
+                          .value();
+    db().exec("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg + ",'DE00002','" + free +
+              "','1',NULL)");
     EXPECT_EQ(db().scalar("SELECT F_CLASSD_DHL('" + free + "', 'DE00002')"), "1");
     EXPECT_EQ(db().query(clientList("DE00002", "DE")).values, db().query(rowByRowList("DE00002", "DE")).values);
     EXPECT_NE(db().query(clientList("DE00002", "DE")).values, mine.values);

@@ -24,7 +24,8 @@ Connection::Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo
         conn_ = nullptr;
         throw DbError("connect failed: " + message);
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
 }
 
 Connection::~Connection() {
@@ -40,8 +41,7 @@ Rows Connection::query(const std::string& sql, const Params& params) {
         raw.push_back(p ? p->c_str() : nullptr);
     }
     std::unique_ptr<PGresult, decltype(&PQclear)> res(
-        PQexecParams(conn_, sql.c_str(), static_cast<int>(raw.size()), nullptr, raw.data(), nullptr,
-                     nullptr, 0),
+        PQexecParams(conn_, sql.c_str(), static_cast<int>(raw.size()), nullptr, raw.data(), nullptr, nullptr, 0),
         &PQclear);
     const auto status = PQresultStatus(res.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -107,8 +107,7 @@ void DbTest::SetUp() {
     static std::atomic<int> counter{0};
     const auto& cluster = fixtureCluster();
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000;
-    dbName_ = "vt_" + std::to_string(getpid()) + "_" + std::to_string(stamp) + "_" +
-              std::to_string(counter++);
+    dbName_ = "vt_" + std::to_string(getpid()) + "_" + std::to_string(stamp) + "_" + std::to_string(counter++);
     Connection admin(adminConninfo(cluster, "postgres"));
     admin.exec("CREATE DATABASE " + dbName_ + " TEMPLATE " + cluster.templateDatabase);
     conn_ = std::make_unique<Connection>(adminConninfo(cluster, dbName_));
@@ -138,8 +137,6 @@ void DbTest::actAs(const std::string& role, const std::string& login, const std:
     db().exec("SET ROLE " + role);
 }
 
-void DbTest::actAsAdmin() {
-    db().exec("RESET ROLE");
-}
+void DbTest::actAsAdmin() { db().exec("RESET ROLE"); }
 
 }  // namespace velmora::db::test

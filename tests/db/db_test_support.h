@@ -65,8 +65,7 @@ protected:
 
     // Acts like the records server's gateway does for a client session:
     // sets the identity, then switches to the category's role.
-    void actAs(const std::string& role, const std::string& login,
-               const std::string& address = "10.20.30.40");
+    void actAs(const std::string& role, const std::string& login, const std::string& address = "10.20.30.40");
     void actAsStudent(const std::string& login) { actAs("velmora_student", login); }
     void actAsStaff(const std::string& login) { actAs("velmora_staff", login); }
     void actAsAdmin();

@@ -76,8 +76,9 @@ TEST_F(DemoTest, StudentsHaveConsistentHistories) {
                   "FROM dt.stud s JOIN dt.dept d ON d.id = s.deptid")),
               5);
     // Failures and their retakes, passed and failed course grades.
-    EXPECT_NE(db().scalar("SELECT count(*) FROM (SELECT stid, prgid FROM dt.classd GROUP BY 1, 2 HAVING count(*) > 1) r"),
-              "0");
+    EXPECT_NE(
+        db().scalar("SELECT count(*) FROM (SELECT stid, prgid FROM dt.classd GROUP BY 1, 2 HAVING count(*) > 1) r"),
+        "0");
     EXPECT_NE(db().scalar("SELECT count(*) FROM dt.stgrad WHERE deg >= 5"), "0");
     EXPECT_NE(db().scalar("SELECT count(*) FROM dt.stgrad WHERE deg1 < 5 OR deg2 < 5"), "0");
     // Every past declaration belongs to a finalised registration of its period.
@@ -114,9 +115,10 @@ TEST_F(DemoTest, TheDayIsPinnedAndMovesTheRules) {
 }
 
 TEST_F(DemoTest, DemoStudentCanFinaliseAndTheCheckerStudentShowsFindings) {
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.studreg r JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period "
-                          "WHERE r.stid = 'DE00002' AND r.finalized = 0 AND dt.f_dhlosh_check_fin(r.id) IS NULL"),
-              "1");
+    EXPECT_EQ(
+        db().scalar("SELECT count(*) FROM dt.studreg r JOIN dt.dept d ON d.id = r.deptid AND r.perid = d.reg_period "
+                    "WHERE r.stid = 'DE00002' AND r.finalized = 0 AND dt.f_dhlosh_check_fin(r.id) IS NULL"),
+        "1");
     // DE00004's open declaration: more compulsory courses than DE allows (6),
     // a course he passed, a laboratory without its theory, two directions.
     const auto facts = db().query(R"SQL(
@@ -147,9 +149,9 @@ TEST_F(DemoTest, DemoLoginsHaveAccountsAndPrivateFiles) {
         const char* category;
     } accounts[] = {{"DE00002", "1"}, {"TM00001", "0"}, {"TE00001", "0"}, {"NETPOST1", "0"}, {"MS00001", "8"}};
     for (const auto& a : accounts) {
-        EXPECT_EQ(db().scalar("SELECT category::text FROM dt.eaccount WHERE login = $1 AND app_passw IS NOT NULL",
-                              {a.login}),
-                  a.category)
+        EXPECT_EQ(
+            db().scalar("SELECT category::text FROM dt.eaccount WHERE login = $1 AND app_passw IS NOT NULL", {a.login}),
+            a.category)
             << a.login;
     }
     for (const char* file : {"/demo-logins.csv", "/gateway.pass"}) {

@@ -85,13 +85,15 @@ TEST(Velmoractl, RefusesBadArgumentsWithoutTouchingAnything) {
 class SchemaTest : public DbTest {};
 
 TEST_F(SchemaTest, VerifyTellsWhatAPaperCodeStandsFor) {
-    const auto reg = db().scalar("SELECT id FROM dt.studreg WHERE stid = 'DE00007' AND finalized = 1 "
-                                 "ORDER BY id DESC LIMIT 1").value();
+    const auto reg = db().scalar(
+                             "SELECT id FROM dt.studreg WHERE stid = 'DE00007' AND finalized = 1 "
+                             "ORDER BY id DESC LIMIT 1")
+                         .value();
     actAsStudent("DE00007");
     const auto code = db().scalar("SELECT dt.issue_paper_code('3', 'DHL,DE00007,' || $1)", {reg}).value();
     actAsAdmin();
-    const std::string verify = std::string(VELMORACTL) + " verify --dir " + fixtureCluster().dir +
-                               " --database " + databaseName() + " ";
+    const std::string verify =
+        std::string(VELMORACTL) + " verify --dir " + fixtureCluster().dir + " --database " + databaseName() + " ";
     int status = 0;
     auto out = run(verify + code, status);
     EXPECT_EQ(status, 0) << out;
@@ -128,12 +130,12 @@ TEST_F(SchemaTest, DatabaseIsUtf8WithGreekCollationAndDmyDates) {
 }
 
 TEST_F(SchemaTest, EveryNamedTableExistsOwnedByTheOwnerRole) {
-    const char* tables[] = {"dept", "dept2", "stud", "staff", "st_misc", "studreg", "studregerr",
-                            "class", "classd", "classd_indeg", "clgrp", "deptprg", "deptprgd",
-                            "deptprg_epil", "deptprg_epild", "stgrad", "stud_ptyx", "qclass_state",
-                            "qcalctyp", "lu_yphkoot", "qedug", "qedut", "qasfal", "media",
-                            "med_distr", "anakoin", "www_anak", "period", "eaccount", "helptext",
-                            "dual", "audit_log"};
+    const char* tables[] = {"dept",       "dept2",        "stud",          "staff",        "st_misc",   "studreg",
+                            "studregerr", "class",        "classd",        "classd_indeg", "clgrp",     "deptprg",
+                            "deptprgd",   "deptprg_epil", "deptprg_epild", "stgrad",       "stud_ptyx", "qclass_state",
+                            "qcalctyp",   "lu_yphkoot",   "qedug",         "qedut",        "qasfal",    "media",
+                            "med_distr",  "anakoin",      "www_anak",      "period",       "eaccount",  "helptext",
+                            "dual",       "audit_log"};
     for (const char* t : tables) {
         EXPECT_EQ(db().scalar("SELECT tableowner FROM pg_tables WHERE schemaname = 'dt' AND tablename = $1", {t}),
                   "velmora_owner")

@@ -10,8 +10,6 @@
 namespace velmora::db::test {
 namespace {
 
-
-
 class RoutinesTest : public DbTest {
 protected:
     void SetUp() override {
@@ -26,10 +24,14 @@ TEST_F(RoutinesTest, PeriodDescriptionAndSemester) {
         const char* dept;
         const char* text;
     } descriptions[] = {
-        {"052", "DE", "2005-2006 ΕΑΡΙΝΟ"}, {"051", "DE", "2005-2006 ΧΕΙΜΕΡΙΝΟ"},
-        {"053", "DE", "2005-2006"},        {"051", "DT", "2005 ΠΡΩΤΟ"},
-        {"053", "bp", "2005 ΤΡΙΤΟ"},       {"xx1", "DE", ""},
-        {"05Χ", "DE", ""},                 {"711", "DE", "1971-1972 ΧΕΙΜΕΡΙΝΟ"},
+        {"052", "DE", "2005-2006 ΕΑΡΙΝΟ"},
+        {"051", "DE", "2005-2006 ΧΕΙΜΕΡΙΝΟ"},
+        {"053", "DE", "2005-2006"},
+        {"051", "DT", "2005 ΠΡΩΤΟ"},
+        {"053", "bp", "2005 ΤΡΙΤΟ"},
+        {"xx1", "DE", ""},
+        {"05Χ", "DE", ""},
+        {"711", "DE", "1971-1972 ΧΕΙΜΕΡΙΝΟ"},
     };
     for (const auto& c : descriptions) {
         EXPECT_EQ(db().scalar("SELECT dt.f_perdsc($1, $2)", {c.period, c.dept}), c.text) << c.period << c.dept;
@@ -98,8 +100,8 @@ TEST_F(RoutinesTest, EligibilityCodesFirstRefusalWins) {
         {"UPDATE dt.dept SET hmerdhl = NULL WHERE id = 'XA'", "XA00001", "XA1041", "-21"},
         {"UPDATE dt.dept SET reg_period = NULL WHERE id = 'XA'", "XA00001", "XA1041", "-21"},
         {"UPDATE dt.dept SET hmerdhl2 = NULL WHERE id = 'XA'", "XA00002", "XA1041", "-4"},
-        {"UPDATE dt.dept SET hmerdhl = dt.today() + 1, hmerdhl2 = dt.today() + 5 WHERE id = 'XA'", "XA00001",
-         "XA1041", "-22"},
+        {"UPDATE dt.dept SET hmerdhl = dt.today() + 1, hmerdhl2 = dt.today() + 5 WHERE id = 'XA'", "XA00001", "XA1041",
+         "-22"},
         {"UPDATE dt.dept SET reg_period = '253' WHERE id = 'XA'", "XA00001", "XA1041", "-13"},
         {"", "XA00003", "XA1041", "-14"},
         {"", "XA00004", "XA1041", "-15"},
@@ -138,10 +140,12 @@ TEST_F(RoutinesTest, EligibilityIsTheSameSeenByTheStudentHimself) {
 TEST_F(RoutinesTest, DeclarationLookupFunctions) {
     db().exec("INSERT INTO dt.media (id, dsc) VALUES ('M9', 'Βιβλίο')");
     db().exec("INSERT INTO dt.med_distr (medid, clid) VALUES ('M9', 'XA2511041')");
-    db().exec("INSERT INTO dt.clgrp (clid, grp, staffids) VALUES ('XA2511012', '1', 'TX00009;'), "
-              "('XA2511012', '2', 'TX00008;TX00009;')");
-    db().exec("INSERT INTO dt.classd (streg, stid, clid, teliko, medid) VALUES "
-              "(900001, 'XA00001', 'XA2511041', '1', 'M9'), (900001, 'XA00001', 'XA2511012', '0', NULL)");
+    db().exec(
+        "INSERT INTO dt.clgrp (clid, grp, staffids) VALUES ('XA2511012', '1', 'TX00009;'), "
+        "('XA2511012', '2', 'TX00008;TX00009;')");
+    db().exec(
+        "INSERT INTO dt.classd (streg, stid, clid, teliko, medid) VALUES "
+        "(900001, 'XA00001', 'XA2511041', '1', 'M9'), (900001, 'XA00001', 'XA2511012', '0', NULL)");
     db().exec("INSERT INTO dt.classd (stid, clid, deg2) VALUES ('XA00001', 'XA2411011', 3)");
 
     EXPECT_EQ(db().scalar("SELECT dt.f_classd_dhl('XA2511041', 'XA00001')"), "1");
@@ -224,14 +228,16 @@ TEST_F(RoutinesTest, CheckerRowsOnlyForTheSessionsOwnStudent) {
     // Students may delete their own checker rows, and only those.
     db().exec("DELETE FROM STUDREGERR WHERE POSTCH=1 AND STID='XA00001'");
     actAsAdmin();
-    db().exec("INSERT INTO dt.studregerr (stid, prgid, aitiol, postch) VALUES ('XA00001', '-', 51, 0), "
-              "('XA00003', '-', 51, 1)");
+    db().exec(
+        "INSERT INTO dt.studregerr (stid, prgid, aitiol, postch) VALUES ('XA00001', '-', 51, 0), "
+        "('XA00003', '-', 51, 1)");
     actAsStudent("XA00001");
     db().exec("CALL STUDREGERR_INS('XA00001', 'XA1041', 'Μάθημα XA1041. Προαπαιτούμενο:XA1011', -3, '251')");
     db().exec("DELETE FROM dt.studregerr WHERE postch = 0 OR stid = 'XA00003'");
     actAsAdmin();
-    const auto rows = db().query("SELECT stid, prgid, aitiol, postch, dt IS NOT NULL AS stamped FROM dt.studregerr "
-                                 "WHERE stid LIKE 'XA%' ORDER BY stid, postch");
+    const auto rows = db().query(
+        "SELECT stid, prgid, aitiol, postch, dt IS NOT NULL AS stamped FROM dt.studregerr "
+        "WHERE stid LIKE 'XA%' ORDER BY stid, postch");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows.at(0, "postch"), "0");  // not the student's to delete
     EXPECT_EQ(rows.at(1, "prgid"), "XA1041");

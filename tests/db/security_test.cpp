@@ -49,14 +49,16 @@ TEST_F(SecurityTest, RolesAndCatalogueAreLockedDown) {
                           "WHERE n.nspname = 'dt' AND c.relkind = 'r' "
                           "AND NOT (c.relrowsecurity AND c.relforcerowsecurity)"),
               "0");
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                          "WHERE n.nspname = 'dt' AND c.relkind IN ('r', 'S') AND c.relowner <> 'velmora_owner'::regrole"),
-              "0");
+    EXPECT_EQ(
+        db().scalar("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                    "WHERE n.nspname = 'dt' AND c.relkind IN ('r', 'S') AND c.relowner <> 'velmora_owner'::regrole"),
+        "0");
     // Every SECURITY DEFINER routine pins its search_path.
-    EXPECT_EQ(db().scalar("SELECT string_agg(p.proname, ',') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                          "WHERE n.nspname = 'dt' AND p.prosecdef "
-                          "AND NOT coalesce(array_to_string(p.proconfig, ',') LIKE '%search_path=%', false)"),
-              std::nullopt);
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(p.proname, ',') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                    "WHERE n.nspname = 'dt' AND p.prosecdef "
+                    "AND NOT coalesce(array_to_string(p.proconfig, ',') LIKE '%search_path=%', false)"),
+        std::nullopt);
     const char* privileges[][3] = {
         {"velmora_student", "pg_catalog.set_config(text,text,boolean)", "f"},
         {"velmora_staff", "pg_catalog.set_config(text,text,boolean)", "f"},
@@ -91,7 +93,7 @@ TEST_F(SecurityTest, SessionIdentityCannotBeChangedBySessions) {
 TEST_F(SecurityTest, StudentSeesOnlyHisOwnRows) {
     actAsStudent("DE00002");
     const char* own[][2] = {
-        {"STUD", "ID"}, {"STUDREG", "STID"}, {"CLASSD", "STID"}, {"STGRAD", "STID"},
+        {"STUD", "ID"},         {"STUDREG", "STID"},      {"CLASSD", "STID"},  {"STGRAD", "STID"},
         {"STUDREGERR", "STID"}, {"CLASSD_INDEG", "STID"}, {"STUD_PTYX", "ID"},
     };
     for (const auto& t : own) {
@@ -111,24 +113,32 @@ TEST_F(SecurityTest, StudentSeesOnlyHisOwnRows) {
 TEST_F(SecurityTest, StudentDeclaresOnlyInHisOpenRegistration) {
     actAsStudent("DE00002");
     const auto reg = db().scalar("SELECT id FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
-    const auto finalisedReg = db().scalar("SELECT id FROM dt.studreg WHERE stid = 'DE00002' AND finalized = 1 LIMIT 1").value();
+    const auto finalisedReg =
+        db().scalar("SELECT id FROM dt.studreg WHERE stid = 'DE00002' AND finalized = 1 LIMIT 1").value();
 
     // Another student's declarations are out of reach.
     EXPECT_EQ(changed("UPDATE CLASSD SET TELIKO='1' WHERE STID='DE00007'"), 0u);
     EXPECT_EQ(changed("DELETE FROM CLASSD WHERE STID='DE00007'"), 0u);
     actAsAdmin();
-    const auto otherReg = db().scalar("SELECT id FROM dt.studreg WHERE stid = 'DE00003' ORDER BY id DESC LIMIT 1").value();
-    const auto openClass = db().scalar(
-        "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
-        "WHERE c.deptid = 'DE' AND c.state = 0 AND c.isactive = '1' "
-        "AND dt.f_stud_class_candhl('DE00002', c.prgid) >= 1 "
-        "AND NOT EXISTS (SELECT 1 FROM dt.classd x WHERE x.clid = c.id AND x.stid = 'DE00002') ORDER BY c.id LIMIT 1").value();
-    const auto tooLate = db().scalar(
-        "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
-        "WHERE c.deptid = 'DE' AND c.state = 0 AND dt.f_stud_class_candhl('DE00002', c.prgid) = -6 ORDER BY c.id LIMIT 1").value();
+    const auto otherReg =
+        db().scalar("SELECT id FROM dt.studreg WHERE stid = 'DE00003' ORDER BY id DESC LIMIT 1").value();
+    const auto openClass =
+        db().scalar(
+                "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
+                "WHERE c.deptid = 'DE' AND c.state = 0 AND c.isactive = '1' "
+                "AND dt.f_stud_class_candhl('DE00002', c.prgid) >= 1 "
+                "AND NOT EXISTS (SELECT 1 FROM dt.classd x WHERE x.clid = c.id AND x.stid = 'DE00002') ORDER BY c.id "
+                "LIMIT 1")
+            .value();
+    const auto tooLate =
+        db().scalar(
+                "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
+                "WHERE c.deptid = 'DE' AND c.state = 0 AND dt.f_stud_class_candhl('DE00002', c.prgid) = -6 ORDER BY "
+                "c.id LIMIT 1")
+            .value();
     actAsStudent("DE00002");
-    EXPECT_NE(db().errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + otherReg +
-                           ",'DE00003','" + openClass + "','0',NULL)"),
+    EXPECT_NE(db().errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + otherReg + ",'DE00003','" +
+                           openClass + "','0',NULL)"),
               "");
     // His own open registration: eligible classes only.
     EXPECT_EQ(db().errorOf("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg + ",'DE00002','" +
@@ -153,7 +163,8 @@ TEST_F(SecurityTest, StudentDeclaresOnlyInHisOpenRegistration) {
 
 TEST_F(SecurityTest, FinalisationIsOneWayAndClosesTheDeclaration) {
     actAsStudent("DE00007");
-    const auto reg = db().scalar("SELECT id FROM STUDREG WHERE STID='DE00007' AND FINALIZED=1 ORDER BY id DESC LIMIT 1").value();
+    const auto reg =
+        db().scalar("SELECT id FROM STUDREG WHERE STID='DE00007' AND FINALIZED=1 ORDER BY id DESC LIMIT 1").value();
     const auto declared = db().scalar("SELECT CLID FROM CLASSD WHERE STREG=" + reg + " LIMIT 1").value();
     EXPECT_EQ(changed("update STUDREG set FINALIZED=0 where ID=" + reg), 0u);
     EXPECT_EQ(changed("update CLASSD set COMM=COMM , TELIKO ='1' , MEDID =NULL where STREG=" + reg), 0u);
@@ -161,7 +172,8 @@ TEST_F(SecurityTest, FinalisationIsOneWayAndClosesTheDeclaration) {
     EXPECT_NE(db().errorOf("DELETE FROM STUDREG WHERE ID=" + reg), "");
     actAsAdmin();
     EXPECT_EQ(db().scalar("SELECT finalized::text FROM dt.studreg WHERE id = " + reg), "1");
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.classd WHERE streg = " + reg + " AND clid = '" + declared + "'"), "1");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.classd WHERE streg = " + reg + " AND clid = '" + declared + "'"),
+              "1");
 
     // DE00002 finalises his open declaration, and cannot take it back.
     actAsStudent("DE00002");
@@ -189,13 +201,16 @@ TEST_F(SecurityTest, StudentRegistersOnlyForTheCurrentPeriod) {
                            "date_trunc('day', localtimestamp),'991','0',9)"),
               "");
     EXPECT_NE(db().errorOf("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values ('DE','DE00003',"
-                           "date_trunc('day', localtimestamp),'" + current + "','0',9)"),
+                           "date_trunc('day', localtimestamp),'" +
+                           current + "','0',9)"),
               "");
     EXPECT_NE(db().errorOf("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values ('DE','DE00001',"
-                           "date_trunc('day', localtimestamp),'" + current + "',1,9)"),
+                           "date_trunc('day', localtimestamp),'" +
+                           current + "',1,9)"),
               "");
     EXPECT_EQ(db().errorOf("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values ('DE','DE00001',"
-                           "date_trunc('day', localtimestamp),'" + current + "','0',9)"),
+                           "date_trunc('day', localtimestamp),'" +
+                           current + "','0',9)"),
               "");
 }
 
@@ -306,8 +321,9 @@ TEST_F(SecurityTest, OnlyTheResponsibleTeacherDeliversOnceBeforeTheDeadline) {
 
 TEST_F(SecurityTest, TeachersManageGroupsOfTheirOwnClassesOnly) {
     actAsStaff("TX00001");
-    EXPECT_EQ(db().errorOf("insert into DT.CLGRP (CLID, GRP, DSC, CAP1, ACTV1) values ('XA2421012', '3', 'Τρίτο', 10, '1')"),
-              "");
+    EXPECT_EQ(
+        db().errorOf("insert into DT.CLGRP (CLID, GRP, DSC, CAP1, ACTV1) values ('XA2421012', '3', 'Τρίτο', 10, '1')"),
+        "");
     EXPECT_EQ(changed("update DT.CLGRP set STAFFIDS='TX00003;TX00002;' where ID='XG2'"), 1u);
     actAsStaff("TX00003");
     EXPECT_NE(db().errorOf("insert into DT.CLGRP (CLID, GRP) values ('XA2421012', '4')"), "");
@@ -317,8 +333,9 @@ TEST_F(SecurityTest, TeachersManageGroupsOfTheirOwnClassesOnly) {
 
 TEST_F(SecurityTest, GroupMovesRespectCapacityAndState) {
     actAsAdmin();
-    db().exec("INSERT INTO dt.clgrp (id, clid, grp, cap1, actv1) VALUES ('XG3', 'XA2421012', '3', 1, '1'), "
-              "('XG4', 'XA2421012', '4', 0, '0')");
+    db().exec(
+        "INSERT INTO dt.clgrp (id, clid, grp, cap1, actv1) VALUES ('XG3', 'XA2421012', '3', 1, '1'), "
+        "('XG4', 'XA2421012', '4', 0, '0')");
     db().exec("INSERT INTO dt.classd (id, stid, clid, grp) VALUES (800006, 'XA00004', 'XA2421012', '3')");
     // The class is of the previous period: only its responsible teacher moves students.
     const struct {
@@ -348,8 +365,9 @@ TEST_F(SecurityTest, GroupMovesRespectCapacityAndState) {
         }
     }
     actAsAdmin();
-    EXPECT_EQ(db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
-              "XG1:0,XG2:2,XG3:1,XG4:0");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
+        "XG1:0,XG2:2,XG3:1,XG4:0");
     actAsStaff("TX00001");
     EXPECT_EQ(db().errorOf("CALL CLASSD_SET_GRP(800004,'1')"), "");
 }
@@ -411,9 +429,8 @@ TEST_F(SecurityTest, PasswordChangesKeepTheFormRuleAndStoreHashes) {
         const char* password;
         bool accepted;
     } cases[] = {
-        {"abc1234", true},       {"abcd12!3", true},      {"zz9a8b7c6d5e", true}, {"abc123", false},
-        {"ABC1234", false},      {"ab12345", false},      {"abcdef1", false},     {"abcdefg123456", false},
-        {"αβγ1234", false},      {"", false},
+        {"abc1234", true},  {"abcd12!3", true}, {"zz9a8b7c6d5e", true},   {"abc123", false},  {"ABC1234", false},
+        {"ab12345", false}, {"abcdef1", false}, {"abcdefg123456", false}, {"αβγ1234", false}, {"", false},
     };
     actAsStudent("DE00002");
     for (const auto& c : cases) {
@@ -454,10 +471,13 @@ TEST_F(SecurityTest, PasswordChangesKeepTheFormRuleAndStoreHashes) {
 
 TEST_F(SecurityTest, AuditRecordsLoginAndAddressOfEveryChange) {
     actAsAdmin();
-    const auto openClass = db().scalar(
-        "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
-        "WHERE c.deptid = 'DE' AND c.state = 0 AND dt.f_stud_class_candhl('DE00002', c.prgid) >= 1 "
-        "AND NOT EXISTS (SELECT 1 FROM dt.classd x WHERE x.clid = c.id AND x.stid = 'DE00002') ORDER BY c.id LIMIT 1").value();
+    const auto openClass =
+        db().scalar(
+                "SELECT c.id FROM dt.class c JOIN dt.dept d ON d.id = c.deptid AND c.perid = d.reg_period "
+                "WHERE c.deptid = 'DE' AND c.state = 0 AND dt.f_stud_class_candhl('DE00002', c.prgid) >= 1 "
+                "AND NOT EXISTS (SELECT 1 FROM dt.classd x WHERE x.clid = c.id AND x.stid = 'DE00002') ORDER BY c.id "
+                "LIMIT 1")
+            .value();
     db().exec("TRUNCATE dt.audit_log");  // the fixtures' own rows
 
     actAs("velmora_student", "DE00002", "192.0.2.15");
@@ -470,8 +490,9 @@ TEST_F(SecurityTest, AuditRecordsLoginAndAddressOfEveryChange) {
     db().exec("CALL CLASSD_INDEG_InVals('XA2421011','XA00003','2',5.5)");
 
     actAsAdmin();
-    const auto rows = db().query("SELECT login, address, dbrole, tbl, op, rowkey, new_row->>'deg2' AS deg2 "
-                                 "FROM dt.audit_log ORDER BY id");
+    const auto rows = db().query(
+        "SELECT login, address, dbrole, tbl, op, rowkey, new_row->>'deg2' AS deg2 "
+        "FROM dt.audit_log ORDER BY id");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows.at(0, "tbl"), "classd");
     EXPECT_EQ(rows.at(0, "op"), "INSERT");

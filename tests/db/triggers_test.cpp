@@ -46,23 +46,28 @@ TEST_F(TriggersTest, RegistrationTotalsAndClassCountsFollowDeclarations) {
 TEST_F(TriggersTest, ServerSetsKeysCourseAndDateOfNewRows) {
     // The client leaves ID empty ('' reaches the database as NULL) and may
     // send any PRGID: the class decides it.
-    db().exec("INSERT INTO dt.classd (id, streg, stid, clid, prgid) VALUES (NULL, 900001, 'XA00001', 'XA2511041', 'XA5011')");
-    const auto row = db().query("SELECT id, prgid, dt IS NOT NULL AS dated, teliko FROM dt.classd WHERE clid = 'XA2511041'");
+    db().exec(
+        "INSERT INTO dt.classd (id, streg, stid, clid, prgid) VALUES (NULL, 900001, 'XA00001', 'XA2511041', 'XA5011')");
+    const auto row =
+        db().query("SELECT id, prgid, dt IS NOT NULL AS dated, teliko FROM dt.classd WHERE clid = 'XA2511041'");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_TRUE(row.at(0, "id"));
     EXPECT_EQ(row.at(0, "prgid"), "XA1041");
     EXPECT_EQ(row.at(0, "dated"), "t");
     EXPECT_EQ(row.at(0, "teliko"), "0");
 
-    db().exec("INSERT INTO STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) VALUES ('XA','XA00003',date_trunc('day', localtimestamp),'251','0',1)");
+    db().exec(
+        "INSERT INTO STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) VALUES ('XA','XA00003',date_trunc('day', "
+        "localtimestamp),'251','0',1)");
     EXPECT_TRUE(db().scalar("SELECT id FROM dt.studreg WHERE stid = 'XA00003' AND perid = '251'"));
 
     db().exec("INSERT INTO dt.clgrp (id, clid, grp) VALUES (NULL, 'XA2511012', '1'), ('', 'XA2511012', '2')");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dt.clgrp WHERE clid = 'XA2511012' AND id LIKE 'G%'"), "2");
     EXPECT_EQ(db().scalar("SELECT grpcnt::text FROM dt.class WHERE id = 'XA2511012'"), "2");
 
-    db().exec("INSERT INTO ANAKOIN (APOSTID,AFORA_TYPE,AFORAID,DSC,URL,DTEND) VALUES "
-              "('TM00001','1','DE1011','Τίτλος',NULL,'31/12/2099')");
+    db().exec(
+        "INSERT INTO ANAKOIN (APOSTID,AFORA_TYPE,AFORAID,DSC,URL,DTEND) VALUES "
+        "('TM00001','1','DE1011','Τίτλος',NULL,'31/12/2099')");
     const auto ann = db().query("SELECT id, dtin, apost_type, dtend FROM dt.anakoin WHERE dsc = 'Τίτλος'");
     ASSERT_EQ(ann.size(), 1u);
     EXPECT_TRUE(ann.at(0, "id"));
@@ -79,12 +84,10 @@ TEST_F(TriggersTest, FinalGradeFollowsTheClassCalculationType) {
         const char* deg3;
         const char* deg;
     } cases[] = {
-        {"1", nullptr, "4", "6", "6.00"},   {"1", "8", "3", nullptr, "3.00"},
-        {"1", "9", nullptr, nullptr, nullptr}, {"2", "8", "6", nullptr, "6.60"},
-        {"2", "8", "4", nullptr, "4.00"},   {"2", nullptr, "7", nullptr, "7.00"},
-        {"2", "0", "7", nullptr, "7.00"},   {"2", "9", "4", "6", "6.90"},
-        {"2", "10", "5", nullptr, "6.50"},  {"3", "9", "7", "8", "7.00"},
-        {"3", nullptr, nullptr, "8", nullptr},
+        {"1", nullptr, "4", "6", "6.00"}, {"1", "8", "3", nullptr, "3.00"},      {"1", "9", nullptr, nullptr, nullptr},
+        {"2", "8", "6", nullptr, "6.60"}, {"2", "8", "4", nullptr, "4.00"},      {"2", nullptr, "7", nullptr, "7.00"},
+        {"2", "0", "7", nullptr, "7.00"}, {"2", "9", "4", "6", "6.90"},          {"2", "10", "5", nullptr, "6.50"},
+        {"3", "9", "7", "8", "7.00"},     {"3", nullptr, nullptr, "8", nullptr},
     };
     for (const auto& c : cases) {
         db().exec("UPDATE dt.class SET calctyp = $1 WHERE id = 'XA2421011'", {c.calctyp});
@@ -102,20 +105,23 @@ TEST_F(TriggersTest, FinalGradeFollowsTheClassCalculationType) {
     EXPECT_NE(db().errorOf("UPDATE dt.classd SET deg1 = -1 WHERE id = 800001"), "");
     EXPECT_EQ(db().errorOf("UPDATE dt.classd SET deg2 = 10, deg1 = 0 WHERE id = 800001"), "");
     EXPECT_EQ(db().scalar("SELECT description FROM (SELECT dscbig AS description FROM dt.qcalctyp WHERE id = '2') d")
-                  .value_or("").empty(),
+                  .value_or("")
+                  .empty(),
               false);
 }
 
 TEST_F(TriggersTest, GroupsKeepCodeIdAndCountsInStep) {
     EXPECT_EQ(db().scalar("SELECT grpcnt::text FROM dt.class WHERE id = 'XA2421012'"), "2");
-    EXPECT_EQ(db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
-              "XG1:1,XG2:1");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
+        "XG1:1,XG2:1");
     EXPECT_EQ(db().scalar("SELECT grpid FROM dt.classd WHERE id = 800004"), "XG2");
 
     db().exec("UPDATE CLASSD set GRP='1' where ID=800004 and GRP<>'1'");
     EXPECT_EQ(db().scalar("SELECT grpid FROM dt.classd WHERE id = 800004"), "XG1");
-    EXPECT_EQ(db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
-              "XG1:2,XG2:0");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(id || ':' || cnt1, ',' ORDER BY id) FROM dt.clgrp WHERE clid = 'XA2421012'"),
+        "XG1:2,XG2:0");
 
     db().exec("UPDATE dt.classd SET grpid = 'XG2' WHERE id = 800002");
     EXPECT_EQ(db().scalar("SELECT grp FROM dt.classd WHERE id = 800002"), "2");
@@ -134,8 +140,9 @@ TEST_F(TriggersTest, GroupsKeepCodeIdAndCountsInStep) {
 }
 
 TEST_F(TriggersTest, NewDeclarationGoesToTheOpenGroupWithMostRoom) {
-    db().exec("INSERT INTO dt.clgrp (id, clid, grp, cap1, actv1) VALUES "
-              "('XH1', 'XA2511012', '1', 3, '1'), ('XH2', 'XA2511012', '2', 5, '1'), ('XH3', 'XA2511012', '3', 50, '0')");
+    db().exec(
+        "INSERT INTO dt.clgrp (id, clid, grp, cap1, actv1) VALUES "
+        "('XH1', 'XA2511012', '1', 3, '1'), ('XH2', 'XA2511012', '2', 5, '1'), ('XH3', 'XA2511012', '3', 50, '0')");
     db().exec("INSERT INTO dt.classd (streg, stid, clid) VALUES (900001, 'XA00001', 'XA2511012')");
     const auto row = db().query("SELECT grp, grpid FROM dt.classd WHERE clid = 'XA2511012'");
     EXPECT_EQ(row.at(0, "grp"), "2");
@@ -159,8 +166,9 @@ TEST_F(TriggersTest, PaperGradesAreNumberedAndMarkedWhenChanged) {
     db().exec("CALL CLASSD_INDEG_InVals('XA2421011','XA00001','2',6.0)");
     db().exec("CALL CLASSD_INDEG_InVals('XA2421011','XA00001','1',9)");
     auto papers = [&] {
-        return db().scalar("SELECT string_agg(stid || '/' || degkind || '/' || aa || '/' || deg0 || '/' || status, ' ' "
-                           "ORDER BY degkind, aa) FROM CLASSD_INDEG WHERE CLID = 'XA2421011'");
+        return db().scalar(
+            "SELECT string_agg(stid || '/' || degkind || '/' || aa || '/' || deg0 || '/' || status, ' ' "
+            "ORDER BY degkind, aa) FROM CLASSD_INDEG WHERE CLID = 'XA2421011'");
     };
     EXPECT_EQ(papers(), "XA00001/1/1/9.00/0 XA00003/2/1/7.50/0 XA00001/2/2/6.00/0");
 
@@ -194,13 +202,18 @@ TEST_F(TriggersTest, FinalDeliveryMovesGradesIntoCourseGrades) {
     actAsAdmin();
     // XA00001 had 7 / 4: theory improves to 8, lab to 6, and the course
     // grade is the hours-weighted mean (8*3 + 6*2) / 5.
-    EXPECT_EQ(db().scalar("SELECT deg1 || '/' || deg2 || '/' || deg FROM dt.stgrad WHERE stid = 'XA00001' AND prgid = 'XA1010'"),
-              "8.00/6.00/7.20");
-    EXPECT_EQ(db().scalar("SELECT coalesce(deg1::text, '-') || '/' || coalesce(deg2::text, '-') || '/' || coalesce(deg::text, '-') "
-                          "FROM dt.stgrad WHERE stid = 'XA00003' AND prgid = 'XA1010'"),
-              "4.00/-/-");
+    EXPECT_EQ(
+        db().scalar(
+            "SELECT deg1 || '/' || deg2 || '/' || deg FROM dt.stgrad WHERE stid = 'XA00001' AND prgid = 'XA1010'"),
+        "8.00/6.00/7.20");
+    EXPECT_EQ(
+        db().scalar(
+            "SELECT coalesce(deg1::text, '-') || '/' || coalesce(deg2::text, '-') || '/' || coalesce(deg::text, '-') "
+            "FROM dt.stgrad WHERE stid = 'XA00003' AND prgid = 'XA1010'"),
+        "4.00/-/-");
     // The delivery time is the server's, not what the statement sent.
-    EXPECT_EQ(db().scalar("SELECT (dt0 > now() - interval '1 minute')::text FROM dt.class WHERE id = 'XA2421011'"), "true");
+    EXPECT_EQ(db().scalar("SELECT (dt0 > now() - interval '1 minute')::text FROM dt.class WHERE id = 'XA2421011'"),
+              "true");
     EXPECT_EQ(db().scalar("SELECT logid1 FROM dt.stgrad WHERE stid = 'XA00001' AND prgid = 'XA1010'"), "TX00001");
 }
 

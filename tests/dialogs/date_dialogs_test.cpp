@@ -30,9 +30,7 @@ struct FitCase {
     QPoint expected;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << "anchor (" << c.anchor.x() << ", " << c.anchor.y() << ")";
-}
+void PrintTo(const FitCase& c, std::ostream* os) { *os << "anchor (" << c.anchor.x() << ", " << c.anchor.y() << ")"; }
 
 class PopupPosition : public ::testing::TestWithParam<FitCase> {};
 
@@ -73,9 +71,7 @@ struct PickCase {
     QDate expected;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const PickCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class PickDateAnswers : public CalendarPopup, public ::testing::WithParamInterface<PickCase> {};
 
@@ -91,62 +87,61 @@ const QDate k10May2003(2003, 5, 10);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickDateAnswers,
-    ::testing::Values(
-        PickCase{"OkKeepsTheDate", k10May2003, [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); }, true,
-                 k10May2003},
-        PickCase{"NoDateStartsOnToday", QDate(), [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); },
-                 true, QDate(2003, 3, 5)},
-        PickCase{"PageDownIsNextMonth", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageDown);
-                     ClickButton(m, QStringLiteral("OKBtn"));
-                 },
-                 true, QDate(2003, 6, 10)},
-        PickCase{"PageUpIsPreviousMonth", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageUp);
-                     ClickButton(m, QStringLiteral("OKBtn"));
-                 },
-                 true, QDate(2003, 4, 10)},
-        PickCase{"AltPageDownIsNextYear", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageDown, Qt::AltModifier);
-                     ClickButton(m, QStringLiteral("OKBtn"));
-                 },
-                 true, QDate(2004, 5, 10)},
-        PickCase{"AltPageUpIsPreviousYear", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageUp, Qt::AltModifier);
-                     ClickButton(m, QStringLiteral("OKBtn"));
-                 },
-                 true, QDate(2002, 5, 10)},
-        PickCase{"YearAndMonthButtons", k10May2003,
-                 [](QWidget* m) {
-                     for (const char* text : {"<<", "<<", ">", "<", "<", ">>"})
-                         for (auto* b : m->findChildren<QToolButton*>())
-                             if (b->text() == QLatin1String(text)) b->click();
-                     ClickButton(m, QStringLiteral("OKBtn"));
-                 },
-                 true, QDate(2002, 4, 10)},
-        PickCase{"DoubleClickConfirms", k10May2003,
-                 [](QWidget* m) {
-                     auto* view = qobject_cast<TgDateuF*>(m)->CAL()->findChild<QTableView*>();
-                     const QRect cell = view->visualRect(view->currentIndex());
-                     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-                 },
-                 true, k10May2003},
-        PickCase{"EscapeLeavesTheDate", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageDown);
-                     PressKey(m, Qt::Key_Escape);
-                 },
-                 false, k10May2003},
-        PickCase{"CancelLeavesTheDate", k10May2003,
-                 [](QWidget* m) {
-                     CalendarKey(m, Qt::Key_PageDown);
-                     ClickButton(m, QStringLiteral("CancelBtn"));
-                 },
-                 false, k10May2003}),
+    ::testing::Values(PickCase{"OkKeepsTheDate", k10May2003,
+                               [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); }, true, k10May2003},
+                      PickCase{"NoDateStartsOnToday", QDate(),
+                               [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); }, true, QDate(2003, 3, 5)},
+                      PickCase{"PageDownIsNextMonth", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageDown);
+                                   ClickButton(m, QStringLiteral("OKBtn"));
+                               },
+                               true, QDate(2003, 6, 10)},
+                      PickCase{"PageUpIsPreviousMonth", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageUp);
+                                   ClickButton(m, QStringLiteral("OKBtn"));
+                               },
+                               true, QDate(2003, 4, 10)},
+                      PickCase{"AltPageDownIsNextYear", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageDown, Qt::AltModifier);
+                                   ClickButton(m, QStringLiteral("OKBtn"));
+                               },
+                               true, QDate(2004, 5, 10)},
+                      PickCase{"AltPageUpIsPreviousYear", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageUp, Qt::AltModifier);
+                                   ClickButton(m, QStringLiteral("OKBtn"));
+                               },
+                               true, QDate(2002, 5, 10)},
+                      PickCase{"YearAndMonthButtons", k10May2003,
+                               [](QWidget* m) {
+                                   for (const char* text : {"<<", "<<", ">", "<", "<", ">>"})
+                                       for (auto* b : m->findChildren<QToolButton*>())
+                                           if (b->text() == QLatin1String(text)) b->click();
+                                   ClickButton(m, QStringLiteral("OKBtn"));
+                               },
+                               true, QDate(2002, 4, 10)},
+                      PickCase{"DoubleClickConfirms", k10May2003,
+                               [](QWidget* m) {
+                                   auto* view = qobject_cast<TgDateuF*>(m)->CAL()->findChild<QTableView*>();
+                                   const QRect cell = view->visualRect(view->currentIndex());
+                                   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                               },
+                               true, k10May2003},
+                      PickCase{"EscapeLeavesTheDate", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageDown);
+                                   PressKey(m, Qt::Key_Escape);
+                               },
+                               false, k10May2003},
+                      PickCase{"CancelLeavesTheDate", k10May2003,
+                               [](QWidget* m) {
+                                   CalendarKey(m, Qt::Key_PageDown);
+                                   ClickButton(m, QStringLiteral("CancelBtn"));
+                               },
+                               false, k10May2003}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CalendarPopup, WeeksStartOnSundayAndWeekendsShowInRed) {
@@ -197,9 +192,7 @@ struct RangeCase {
     QDate second;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const RangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class DateRangeAnswers : public CalendarPopup, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -218,12 +211,12 @@ TEST_P(DateRangeAnswers, OkReadsTheEdits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateRangeAnswers,
-    ::testing::Values(
-        RangeCase{"EmptyEndTakesTheStart", "10/05/2003", "", QDate(2003, 5, 10), QDate(2003, 5, 10)},
-        RangeCase{"LaterStartIsSwapped", "20/05/2003", "10/05/2003", QDate(2003, 5, 10), QDate(2003, 5, 20)},
-        RangeCase{"InOrder", "1/2/03", "3.4.2003", QDate(2003, 2, 1), QDate(2003, 4, 3)},
-        RangeCase{"EmptyStartStaysEmpty", "", "10/05/2003", QDate(), QDate(2003, 5, 10)},
-        RangeCase{"BothEmptyIsNoPeriod", "", "", QDate(), QDate()}),
+    ::testing::Values(RangeCase{"EmptyEndTakesTheStart", "10/05/2003", "", QDate(2003, 5, 10), QDate(2003, 5, 10)},
+                      RangeCase{"LaterStartIsSwapped", "20/05/2003", "10/05/2003", QDate(2003, 5, 10),
+                                QDate(2003, 5, 20)},
+                      RangeCase{"InOrder", "1/2/03", "3.4.2003", QDate(2003, 2, 1), QDate(2003, 4, 3)},
+                      RangeCase{"EmptyStartStaysEmpty", "", "10/05/2003", QDate(), QDate(2003, 5, 10)},
+                      RangeCase{"BothEmptyIsNoPeriod", "", "", QDate(), QDate()}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CalendarPopup, RangeDialogShowsMarkersAsTheirChoice) {

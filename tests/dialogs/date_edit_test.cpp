@@ -61,9 +61,7 @@ struct LeaveCase {
     QDate value;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const LeaveCase& c, std::ostream* os) {
-    *os << "typed \"" << c.typed << "\"";
-}
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << "typed \"" << c.typed << "\""; }
 
 class DateEditLeaving : public DateEdit, public ::testing::WithParamInterface<LeaveCase> {};
 

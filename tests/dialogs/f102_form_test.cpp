@@ -218,14 +218,13 @@ TEST_P(LookupControls, EnterRunsTheLookupOrMovesOn) {
         EXPECT_NE(QApplication::focusWidget(), control);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookupControls,
-    ::testing::Values(LookupCase{"FilledLookupEdit", "ED1", "ED1", "12", true},
-                      LookupCase{"EmptyLookupEdit", "ED1", "ED1", "", false},
-                      LookupCase{"NamesCompareWithoutCase", "xx;ed2 ; ED3", "ED2", "7", true},
-                      LookupCase{"EditNotInTheList", "ED1;ED3", "ED2", "7", false},
-                      LookupCase{"NonEditLookupControl", "CB1", "CB1", "", true}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LookupControls,
+                         ::testing::Values(LookupCase{"FilledLookupEdit", "ED1", "ED1", "12", true},
+                                           LookupCase{"EmptyLookupEdit", "ED1", "ED1", "", false},
+                                           LookupCase{"NamesCompareWithoutCase", "xx;ed2 ; ED3", "ED2", "7", true},
+                                           LookupCase{"EditNotInTheList", "ED1;ED3", "ED2", "7", false},
+                                           LookupCase{"NonEditLookupControl", "CB1", "CB1", "", true}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardWindow, FunctionKeysRunTheirOperations) {
     QLineEdit* edit = window->Edit("ED2");
@@ -242,10 +241,8 @@ TEST_F(KeyboardWindow, CtrlPagingKeysMoveTheNavigationDataset) {
 
     RecordingDataset ds;
     window->SetNavigationDataset(&ds);
-    const std::pair<int, const char*> cases[] = {{Qt::Key_PageUp, "Prior"},
-                                                 {Qt::Key_PageDown, "Next"},
-                                                 {Qt::Key_Home, "First"},
-                                                 {Qt::Key_End, "Last"}};
+    const std::pair<int, const char*> cases[] = {
+        {Qt::Key_PageUp, "Prior"}, {Qt::Key_PageDown, "Next"}, {Qt::Key_Home, "First"}, {Qt::Key_End, "Last"}};
     QStringList expected;
     for (const auto& [key, call] : cases) {
         Key(edit, key, Qt::ControlModifier);

@@ -26,9 +26,7 @@ struct OptionCase {
     int expected;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const OptionCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class ChooseOptionAnswers : public ::testing::TestWithParam<OptionCase> {};
 
@@ -134,9 +132,7 @@ struct TextCase {
     const char* expected;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class AskStringAnswers : public ::testing::TestWithParam<TextCase> {};
 
@@ -159,14 +155,13 @@ TEST_P(AskStringAnswers, ReturnsTheEditsTextHoweverClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AskStringAnswers,
-    ::testing::Values(
-        TextCase{"OkKeepsTheTyping", 5, "12", "34", [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn2")); },
-                 "1234"},
-        TextCase{"MaximumLengthCutsTheTyping", 5, "", "1234567", [](QWidget* m) { PressKey(m, Qt::Key_Return); },
-                 "12345"},
-        TextCase{"CloseBoxStillReturnsTheText", 5, "9", "8", [](QWidget* m) { m->close(); }, "98"},
-        TextCase{"EscapeStillReturnsTheText", 0, "", "abc", [](QWidget* m) { PressKey(m, Qt::Key_Escape); },
-                 "abc"}),
+    ::testing::Values(TextCase{"OkKeepsTheTyping", 5, "12", "34",
+                               [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn2")); }, "1234"},
+                      TextCase{"MaximumLengthCutsTheTyping", 5, "", "1234567",
+                               [](QWidget* m) { PressKey(m, Qt::Key_Return); }, "12345"},
+                      TextCase{"CloseBoxStillReturnsTheText", 5, "9", "8", [](QWidget* m) { m->close(); }, "98"},
+                      TextCase{"EscapeStillReturnsTheText", 0, "", "abc",
+                               [](QWidget* m) { PressKey(m, Qt::Key_Escape); }, "abc"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(AskString, NoMaximumMeans255) {

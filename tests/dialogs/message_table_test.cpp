@@ -21,21 +21,23 @@ protected:
     QStringList reports;
 };
 
-TEST_F(MessageTableTest, BeforeCreationTextNamesTheNumber) {
-    EXPECT_EQ(MessText(5), "MessNo:5");
-}
+TEST_F(MessageTableTest, BeforeCreationTextNamesTheNumber) { EXPECT_EQ(MessText(5), "MessNo:5"); }
 
 TEST_F(MessageTableTest, RegisteredTextsAndNumberFallbacks) {
     RegisterProgramMessages();
-    struct Case { int number; int debugLevel; QString expected; };
+    struct Case {
+        int number;
+        int debugLevel;
+        QString expected;
+    };
     const Case cases[] = {
         {5, 0, "Λάθος Αριθμητική Τιμή"},
         {6, 0, "Υποχρεωτικό Πεδίο !"},
         {23, 0, "Δεν έχετε εξουσιοδότηση να εκτελέσετε την εργασία αυτή!"},
         {5, 1, "005Λάθος Αριθμητική Τιμή"},
         {17, 0, "Αριθμός : 017"},
-        {17, 1, "Αριθμός : 017"},   // the debug prefix is only for found texts
-        {1234, 0, "Αριθμός : ***"}, // four digits do not fit three places
+        {17, 1, "Αριθμός : 017"},    // the debug prefix is only for found texts
+        {1234, 0, "Αριθμός : ***"},  // four digits do not fit three places
     };
     for (const auto& c : cases) {
         DebugLevel = c.debugLevel;
@@ -68,12 +70,14 @@ TEST_F(MessageTableTest, EmptyTextIsStoredAsUnderscore) {
 }
 
 TEST(FormatMessageTest, Placeholders) {
-    struct Case { QString format; QStringList args; QString expected; };
+    struct Case {
+        QString format;
+        QStringList args;
+        QString expected;
+    };
     const Case cases[] = {
-        {"a %s b %s", {"1", "2"}, "a 1 b 2"},
-        {"100%% %s", {"x"}, "100% x"},
-        {"%s and %s", {"only"}, "only and "},
-        {"no placeholders", {"x"}, "no placeholders"},
+        {"a %s b %s", {"1", "2"}, "a 1 b 2"}, {"100%% %s", {"x"}, "100% x"},
+        {"%s and %s", {"only"}, "only and "}, {"no placeholders", {"x"}, "no placeholders"},
         {"trailing %", {}, "trailing %"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatMessage(c.format, c.args), c.expected) << c.format.toStdString();

@@ -71,9 +71,8 @@ TEST_P(MessageWindowSize, HeightAndScrollBarsFollowTheLineCount) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, MessageWindowSize,
                          ::testing::Values(SizeCase{0, 120, false}, SizeCase{1, 120, false}, SizeCase{3, 120, false},
-                                           SizeCase{4, 124, false}, SizeCase{20, 380, false},
-                                           SizeCase{21, 396, true}, SizeCase{30, 400, true},
-                                           SizeCase{200, 400, true}));
+                                           SizeCase{4, 124, false}, SizeCase{20, 380, false}, SizeCase{21, 396, true},
+                                           SizeCase{30, 400, true}, SizeCase{200, 400, true}));
 
 TEST(MessageWindow, LineFeedsSplitTheTextIntoMemoLines) {
     Seen seen;
@@ -109,7 +108,8 @@ TEST(MessageWindow, MessageCentresItsOnlyButton) {
 // The checker's report opens with a ruler of 57 "=": it stays one line, and
 // the window grows to hold it, its only button still in the middle.
 TEST(MessageWindow, ARulerLineDoesNotWrap) {
-    const QString report = QString(57, QLatin1Char('=')) + QStringLiteral("\nΦοιτητής : DE00002-Παπαδόπουλος Γεώργιος 061<5>\n") +
+    const QString report = QString(57, QLatin1Char('=')) +
+                           QStringLiteral("\nΦοιτητής : DE00002-Παπαδόπουλος Γεώργιος 061<5>\n") +
                            QStringLiteral("=============== Σφάλματα που εντοπίστηκαν ===============\n") +
                            QString(61, QLatin1Char('-')) + QStringLiteral("\n\n");
     TzzErrorF window;
@@ -140,9 +140,7 @@ struct AnswerCase {
     bool confirmed;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const AnswerCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AskConfirmAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -157,12 +155,12 @@ TEST_P(AskConfirmAnswers, OnlyOkConfirms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskConfirmAnswers,
-    ::testing::Values(
-        AnswerCase{"OkButton", [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); }, true},
-        AnswerCase{"EnterOnDefault", [](QWidget* m) { PressKey(m, Qt::Key_Return); }, true},
-        AnswerCase{"CancelButton", [](QWidget* m) { ClickButton(m, QStringLiteral("CancelBtn")); }, false},
-        AnswerCase{"Escape", [](QWidget* m) { PressKey(m, Qt::Key_Escape); }, false},
-        AnswerCase{"CloseBox", [](QWidget* m) { m->close(); }, false}),
+    ::testing::Values(AnswerCase{"OkButton", [](QWidget* m) { ClickButton(m, QStringLiteral("OKBtn")); }, true},
+                      AnswerCase{"EnterOnDefault", [](QWidget* m) { PressKey(m, Qt::Key_Return); }, true},
+                      AnswerCase{"CancelButton", [](QWidget* m) { ClickButton(m, QStringLiteral("CancelBtn")); },
+                                 false},
+                      AnswerCase{"Escape", [](QWidget* m) { PressKey(m, Qt::Key_Escape); }, false},
+                      AnswerCase{"CloseBox", [](QWidget* m) { m->close(); }, false}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 class NumberedMessages : public ::testing::Test {

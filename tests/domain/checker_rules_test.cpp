@@ -68,16 +68,19 @@ TEST(CheckerChoiceGroups, PlacesTakenNowBeforeAndByGrades) {
          {{S("-"), S("Επιλογή Μαθημάτων E1. Δηλώθηκαν :2. Όριο :1"), kCheckChoiceGroup}}},
         {"older declarations count by FL1",
          {S("E2"), 1, true, false, {M{true, false, false}, M{false, true, false}}},
-         {{S("-"), S("Επιλογή Μαθημάτων E2. Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :2. Όριο :1"),
+         {{S("-"),
+           S("Επιλογή Μαθημάτων E2. Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης :2. Όριο :1"),
            kCheckChoiceGroup}}},
         {"older declarations do not count without FL1",
-         {S("E2"), 1, false, false, {M{true, false, false}, M{false, true, false}}}, {}},
+         {S("E2"), 1, false, false, {M{true, false, false}, M{false, true, false}}},
+         {}},
         {"graded courses count by FL2 when one is declared now",
          {S("E3"), 1, false, true, {M{true, false, false}, M{false, false, true}}},
          {{S("-"), S("Επιλογή Μαθημάτων E3. Μαθήμ. δεσμευμένα που έχουν ήδη βαθμό + τρέχουσας δήλωσης :2. Όριο :1"),
            kCheckChoiceGroup}}},
         {"graded courses alone are no finding",
-         {S("E3"), 1, false, true, {M{false, false, true}, M{false, false, true}}}, {}},
+         {S("E3"), 1, false, true, {M{false, false, true}, M{false, false, true}}},
+         {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ChoiceGroupFindings({c.group}), c.findings) << c.why;
 }
@@ -130,8 +133,7 @@ TEST(CheckerLabWithoutTheory, ALabNeedsItsTheoryDeclaredOrPassed) {
     // parts, a semester beyond 8, and a lab with its theory declared too.
     const QStringList declared = {S("DE1012"), S("DE1022"), S("DE1032"), S("DE1042"), S("DE1051"), S("DE1052")};
     const std::vector<CheckFinding> finding = {
-        {S("DE1010"),
-         S("Μαθημα DE1010. Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
+        {S("DE1010"), S("Μαθημα DE1010. Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία"),
          kCheckLabWithoutTheory}};
     const struct {
         const char* flags;
@@ -157,8 +159,8 @@ TEST(CheckerEarlierSemesters, AnEarlierSemesterLeftIncompleteBelowADeclaredOne) 
     master.master = true;
     ProgrammeCourse inactive = Course("DE9031", 1);
     inactive.active = false;
-    const std::vector<ProgrammeCourse> programme = {Course("DE1011", 1), Course("DE1021", 1), Course("DE2011", 2),
-                                                    Course("DE3011", 3), choice, master, inactive};
+    const std::vector<ProgrammeCourse> programme = {
+        Course("DE1011", 1), Course("DE1021", 1), Course("DE2011", 2), Course("DE3011", 3), choice, master, inactive};
     const auto grades = GradeRows({{S("DE1010"), {7, 0, 0}}});
     const auto gradeOf = Grades({});
     const QStringList declared = {S("DE2011"), S("DE3011")};

@@ -12,7 +12,9 @@
 namespace velmora {
 
 // Readable values in failure messages.
-void PrintTo(const Ticks& t, std::ostream* os) { *os << "{attend=" << t.attend << ", finalOnly=" << t.finalOnly << '}'; }
+void PrintTo(const Ticks& t, std::ostream* os) {
+    *os << "{attend=" << t.attend << ", finalOnly=" << t.finalOnly << '}';
+}
 void PrintTo(const DeclSums& s, std::ostream* os) {
     *os << "{units " << s.unitsCompulsory << '+' << s.unitsOther << ", hours " << s.hoursCompulsory << '+'
         << s.hoursOther << ", workload " << s.workloadCompulsory << '+' << s.workloadOther << ", courses "
@@ -27,7 +29,7 @@ TEST(DeclarationTotals, SplitByCompulsoryAndCountWholeCourses) {
     // Two parts (theory, lab) of the compulsory course M1, one compulsory
     // M2, and two optional courses O1, O2.
     const std::vector<DeclCourse> courses = {
-        {5.0, 3, 4, true, S("M1")}, {1.5, 1, 2, true, S("M1")}, {6.0, 4, 5, true, S("M2")},
+        {5.0, 3, 4, true, S("M1")},  {1.5, 1, 2, true, S("M1")},  {6.0, 4, 5, true, S("M2")},
         {3.0, 2, 3, false, S("O1")}, {2.5, 1, 2, false, S("O2")},
     };
     DeclSums expected;
@@ -85,8 +87,8 @@ TEST(DeclarationRows, WhoMayChangeARowAndWhatAFilterShows) {
         bool declared;
         bool mayChange;
     } changes[] = {
-        {false, 1, false, true},  {false, 3, false, true},  {false, 0, false, false},
-        {false, -1, false, false}, {false, -1, true, true},  {false, NoInt, false, false},
+        {false, 1, false, true},    {false, 3, false, true}, {false, 0, false, false},
+        {false, -1, false, false},  {false, -1, true, true}, {false, NoInt, false, false},
         {false, NoInt, true, true}, {true, 1, false, false}, {true, -1, true, false},
     };
     for (const auto& c : changes)
@@ -99,9 +101,9 @@ TEST(DeclarationRows, WhoMayChangeARowAndWhatAFilterShows) {
         bool attend;
         bool shown;
     } filters[] = {
-        {DeclFilter::kAll, -3, false, true},       {DeclFilter::kAllowed, 1, false, true},
-        {DeclFilter::kAllowed, 0, true, false},    {DeclFilter::kAllowed, NoInt, false, false},
-        {DeclFilter::kDeclared, -1, true, true},   {DeclFilter::kDeclared, 2, false, false},
+        {DeclFilter::kAll, -3, false, true},     {DeclFilter::kAllowed, 1, false, true},
+        {DeclFilter::kAllowed, 0, true, false},  {DeclFilter::kAllowed, NoInt, false, false},
+        {DeclFilter::kDeclared, -1, true, true}, {DeclFilter::kDeclared, 2, false, false},
     };
     for (const auto& c : filters)
         EXPECT_EQ(FilterAdmits(c.filter, c.eligibility, c.attend), c.shown)
@@ -122,11 +124,11 @@ TEST(DeclarationTextbooks, TheFirstDeclaredRowWithoutItsTextbook) {
 
 TEST(DeclarationSaving, OneStatementPerChangedRow) {
     const std::vector<DeclRowChange> rows = {
-        {S("DE10101"), QString(), QString(), {true, false}, QString()},     // newly declared
-        {S("DE10102"), S("0"), QString(), {true, true}, S("M1")},          // to final exam, with a textbook
-        {S("DE10103"), S("1"), S("M2"), {false, false}, S("M2")},          // taken off
-        {S("DE10104"), S("0"), S("M3"), {true, false}, S("M3")},           // unchanged
-        {S("DE10105"), QString(), QString(), {false, false}, QString()},   // never declared
+        {S("DE10101"), QString(), QString(), {true, false}, QString()},   // newly declared
+        {S("DE10102"), S("0"), QString(), {true, true}, S("M1")},         // to final exam, with a textbook
+        {S("DE10103"), S("1"), S("M2"), {false, false}, S("M2")},         // taken off
+        {S("DE10104"), S("0"), S("M3"), {true, false}, S("M3")},          // unchanged
+        {S("DE10105"), QString(), QString(), {false, false}, QString()},  // never declared
     };
     EXPECT_EQ(DeclarationChangeBlock(S("42"), S("DE00002"), rows),
               S(" insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (42,'DE00002','DE10101','0','' ) ; "
@@ -137,8 +139,9 @@ TEST(DeclarationSaving, OneStatementPerChangedRow) {
 
 TEST(DeclarationSaving, QuotesEveryText) {
     const std::vector<DeclRowChange> rows = {{S("X' or '1'='1"), QString(), QString(), {true, false}, S("a'b")}};
-    EXPECT_EQ(DeclarationChangeBlock(S("7"), S("O'NEIL"), rows),
-              S(" insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (7,'O''NEIL','X'' or ''1''=''1','0','a''b' ) ; "));
+    EXPECT_EQ(
+        DeclarationChangeBlock(S("7"), S("O'NEIL"), rows),
+        S(" insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (7,'O''NEIL','X'' or ''1''=''1','0','a''b' ) ; "));
 }
 
 TEST(DeclarationChecker, LimitsOfTheDepartment) {
@@ -157,15 +160,17 @@ TEST(DeclarationChecker, LimitsOfTheDepartment) {
         {{1, 25, 0}, {S("Ώρες :26 υπερβαίνουν το όριο : 25")}},
         {{1, 26, 0}, {}},  // at the limit is allowed
         {{2, 30, 0}, {S("Φόρτος Εργασίας :31 υπερβαίνει το όριο : 30")}},
-        {{3, 6, 2}, {S("Αριθμός Υποχρεωτικών Μαθημάτων :7 υπερβαίνει το όριο : 6"),
-                     S("Αριθμός Προαιρετικών Μαθημάτων :3 υπερβαίνει το όριο : 2")}},
+        {{3, 6, 2},
+         {S("Αριθμός Υποχρεωτικών Μαθημάτων :7 υπερβαίνει το όριο : 6"),
+          S("Αριθμός Προαιρετικών Μαθημάτων :3 υπερβαίνει το όριο : 2")}},
         {{3, 7, 0}, {}},  // no second limit: other courses are not counted
         {{4, 19, 0}, {S("Ώρες Υποχρ.Μαθημάτων :20 υπερβαίνει το όριο : 19")}},
         {{5, 24, 0}, {S("Διδ.Μον. Υποχρ.Μαθημάτων :25 υπερβαίνει το όριο : 24")}},
         {{0, 1, 1}, {}},
         {{9, 1, 1}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(LimitFindings(sums, c.limit), c.lines) << c.limit.kind << '/' << c.limit.limit;
+    for (const auto& c : cases)
+        EXPECT_EQ(LimitFindings(sums, c.limit), c.lines) << c.limit.kind << '/' << c.limit.limit;
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ protected:
         return Admin(QStringLiteral("select reg_period from dt.dept where id = '%1'").arg(dept));
     }
     int RegistrationsOf(const QString& student, const QString& period) {
-        return Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1' and perid = '%2'").arg(student, period))
+        return Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1' and perid = '%2'")
+                         .arg(student, period))
             .toInt();
     }
 
@@ -170,7 +171,8 @@ TEST_F(DomainServerTest, ClassCaptionOfARealClassAndOfAnUnknownCode) {
     const QString id = Admin(QStringLiteral("select id from dt.class where deptid = 'DE' order by id limit 1"));
     ASSERT_FALSE(id.isEmpty());
     const QString name = Admin(QStringLiteral("select name from dt.class where id = '%1'").arg(id));
-    const QString period = Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.class where id = '%1'").arg(id));
+    const QString period =
+        Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.class where id = '%1'").arg(id));
     ASSERT_FALSE(name.isEmpty());
     ASSERT_FALSE(period.isEmpty());
     EXPECT_EQ(ClassCaption(id), id + QStringLiteral(" # ") + name + QStringLiteral(" # ") + period);
@@ -186,15 +188,18 @@ TEST_F(DomainServerTest, ClassCaptionOfAFailingStatementIsQuestionMarks) {
     const QString id = Admin(QStringLiteral("select id from dt.class order by id limit 1"));
     EXPECT_EQ(ClassCaption(id), QStringLiteral("????????????"));
     ASSERT_EQ(sqlWindow.size(), 1);  // the query layer showed the statement
-    EXPECT_TRUE(sqlWindow.at(0).contains(QStringLiteral("F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID='") +
-                                         id + QLatin1Char('\'')));
+    EXPECT_TRUE(sqlWindow.at(0).contains(
+        QStringLiteral("F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID='") + id + QLatin1Char('\'')));
 }
 
 TEST_F(DomainServerTest, ClassGroupsTextListsTheGroupsInOrder) {
     ASSERT_TRUE(LogIn("teacher"));
-    const QString id = Admin(QStringLiteral("select clid from dt.clgrp group by clid having count(*) = 3 order by clid limit 1"));
+    const QString id =
+        Admin(QStringLiteral("select clid from dt.clgrp group by clid having count(*) = 3 order by clid limit 1"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(ClassGroupsText(id), Admin(QStringLiteral("select string_agg(grp, ',' order by grp) from dt.clgrp where clid = '%1'").arg(id)));
+    EXPECT_EQ(
+        ClassGroupsText(id),
+        Admin(QStringLiteral("select string_agg(grp, ',' order by grp) from dt.clgrp where clid = '%1'").arg(id)));
     EXPECT_EQ(ClassGroupsText(id), QStringLiteral("1,2,3"));
     // A group name with a blank is quoted.
     AdminDo(QStringLiteral("update dt.clgrp set grp = 'Α 2' where clid = '%1' and grp = '2'").arg(id));
@@ -209,11 +214,13 @@ protected:
     void SetUp() override {
         DomainServerTest::SetUp();
         ASSERT_TRUE(LogIn("teacher"));
-        classId = Admin(QStringLiteral("select id from dt.class where staffid = '%1' and state = 1 order by id limit 1").arg(me));
+        classId = Admin(
+            QStringLiteral("select id from dt.class where staffid = '%1' and state = 1 order by id limit 1").arg(me));
         ASSERT_FALSE(classId.isEmpty());
         // An open class: active, in grading, nothing delivered, deadlines ahead.
-        AdminDo(QStringLiteral("update dt.class set isactive = '1', state = 1, dt0 = null, dt1 = null, dt2 = null, dt3 = null, "
-                               "dtdeg1 = current_date, dtdeg2 = current_date + 10, dtdeg3 = null where id = '%1'")
+        AdminDo(QStringLiteral(
+                    "update dt.class set isactive = '1', state = 1, dt0 = null, dt1 = null, dt2 = null, dt3 = null, "
+                    "dtdeg1 = current_date, dtdeg2 = current_date + 10, dtdeg3 = null where id = '%1'")
                     .arg(classId));
         today = ServerDay(session, true);
         ASSERT_TRUE(today.isValid());
@@ -329,17 +336,19 @@ TEST_F(DomainServerTest, OpenDeclarationCreatesTheRegistrationOnceWithTheNextNum
     const QString state = LogInStudent(DemoLoginOf("DE00003"));
     const QString period = CurrentPeriodOf(QStringLiteral("DE"));
     ASSERT_EQ(RegistrationsOf(me, period), 0);
-    const int highest = Admin(QStringLiteral("select coalesce(max(sem), 0) from dt.studreg where stid = '%1'").arg(me)).toInt();
+    const int highest =
+        Admin(QStringLiteral("select coalesce(max(sem), 0) from dt.studreg where stid = '%1'").arg(me)).toInt();
     ASSERT_GT(highest, 0);
 
     EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, opener));
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_EQ(RegistrationsOf(me, period), 1);
-    const QString row = Admin(
-        QStringLiteral("select id || '|' || deptid || '|' || finalized || '|' || sem || '|' || (dt::date = current_date) "
-                       "from dt.studreg where stid = '%1' and perid = '%2'")
-            .arg(me, period));
+    const QString row =
+        Admin(QStringLiteral(
+                  "select id || '|' || deptid || '|' || finalized || '|' || sem || '|' || (dt::date = current_date) "
+                  "from dt.studreg where stid = '%1' and perid = '%2'")
+                  .arg(me, period));
     const QString id = row.section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(row, id + QStringLiteral("|DE|0|") + QString::number(highest + 1) + QStringLiteral("|true"));
     EXPECT_EQ(opened, (QStringList{me + QLatin1Char('/') + id, me + QLatin1Char('/') + id}));
@@ -372,13 +381,14 @@ TEST_F(DomainServerTest, OpenDeclarationRefusesTeachersInactiveStudentsAndClosed
 }
 
 TEST_F(DomainServerTest, ClosedDeclarationsShowTheirDatesExceptForTheTestLogin) {
-    AdminDo(QStringLiteral("update dt.dept set hmerdhl = current_date + 5, hmerdhl2 = current_date + 20 where id = 'DE'"));
+    AdminDo(
+        QStringLiteral("update dt.dept set hmerdhl = current_date + 5, hmerdhl2 = current_date + 20 where id = 'DE'"));
     const QString state = LogInStudent(Demo("student"));
     const QDate today = ServerDay(session, true);
     EXPECT_FALSE(OpenDeclaration(session, me, Category::Student, state, opener));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα ") +
-                                    DateStr(today.addDays(5)) + QLatin1Char('-') + DateStr(today.addDays(20)) +
-                                    QLatin1Char('.')});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα ") + DateStr(today.addDays(5)) +
+                          QLatin1Char('-') + DateStr(today.addDays(20)) + QLatin1Char('.')});
     EXPECT_TRUE(opened.isEmpty());
 
     // The named test login passes the date check (and only that one).
@@ -420,10 +430,12 @@ TEST_F(DomainServerTest, NewRegistrationNumbersTheFirstRegistrationOne) {
     ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1'").arg(me)), QStringLiteral("0"));
     const QDate day = ServerDay(session, true).addDays(-1);
     EXPECT_TRUE(NewRegistration(me, period, day));
-    EXPECT_EQ(Admin(QStringLiteral("select deptid || '|' || perid || '|' || finalized || '|' || sem || '|' || to_char(dt, 'DD/MM/YYYY') "
-                                   "from dt.studreg where stid = '%1'")
-                        .arg(me)),
-              QStringLiteral("DE|") + period + QStringLiteral("|0|1|") + DateStr(day));
+    EXPECT_EQ(
+        Admin(QStringLiteral(
+                  "select deptid || '|' || perid || '|' || finalized || '|' || sem || '|' || to_char(dt, 'DD/MM/YYYY') "
+                  "from dt.studreg where stid = '%1'")
+                  .arg(me)),
+        QStringLiteral("DE|") + period + QStringLiteral("|0|1|") + DateStr(day));
 }
 
 TEST_F(DomainServerTest, NewRegistrationOfAnInactiveStudentWritesNothing) {

@@ -69,7 +69,8 @@ TEST(DeclarationRefusalTest, Texts) {
               QStringLiteral("Μόνο οι ενεργοί σπουδαστές μπορούν να κάνουν δήλωση μαθημάτων!"));
     EXPECT_EQ(DeclarationsClosedText(QDate(2026, 9, 1), QDate(2026, 9, 21)),
               QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα 01/09/2026-21/09/2026."));
-    EXPECT_EQ(DeclarationsClosedText(QDate(), QDate()), QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα -."));
+    EXPECT_EQ(DeclarationsClosedText(QDate(), QDate()),
+              QStringLiteral("Οι δηλώσεις γίνονται μόνο το χρονικό διάστημα -."));
 }
 
 }  // namespace

@@ -47,23 +47,36 @@ std::vector<Case> Cases() {
         {"active flag empty", With([](auto& f) { f.isActive.clear(); }), 2, false, InactiveClassText()},
         {"state 2", With([](auto& f) { f.state = QStringLiteral("2"); }), 1, false,
          QStringLiteral("Η κατάσταση της τάξης (2)  δεν επιτρέπει αλλαγές στην βαθμολογία!")},
-        {"state 0", With([](auto& f) { f.state = QStringLiteral("0"); }), 1, false, ClassStateText(QStringLiteral("0"))},
-        {"inactive comes before state", With([](auto& f) { f.isActive = QStringLiteral("0"); f.state = QStringLiteral("2"); }),
+        {"state 0", With([](auto& f) { f.state = QStringLiteral("0"); }), 1, false,
+         ClassStateText(QStringLiteral("0"))},
+        {"inactive comes before state", With([](auto& f) {
+             f.isActive = QStringLiteral("0");
+             f.state = QStringLiteral("2");
+         }),
          1, false, InactiveClassText()},
         {"kind 4", OpenClass(), 4, false, {}},
         {"kind 0", OpenClass(), 0, false, {}},
         {"state refuses before the kind", With([](auto& f) { f.state = QStringLiteral("2"); }), 4, false,
          ClassStateText(QStringLiteral("2"))},
         {"kind 2 delivered", With([&](auto& f) { f.delivered[2] = deliveredAt; }), 2, false,
-         QStringLiteral("Η βαθμολογία έχει παραδοθεί στις ") + deliveredAt + QStringLiteral(". Δεν επιτρέπονται αλλαγές!")},
+         QStringLiteral("Η βαθμολογία έχει παραδοθεί στις ") + deliveredAt +
+             QStringLiteral(". Δεν επιτρέπονται αλλαγές!")},
         {"kind 1 open beside a delivered kind 2",
-         With([&](auto& f) { f.delivered[2] = deliveredAt; f.deadlines[1] = Day(0); }), 1, true, {}},
+         With([&](auto& f) {
+             f.delivered[2] = deliveredAt;
+             f.deadlines[1] = Day(0);
+         }),
+         1,
+         true,
+         {}},
         {"final grades delivered", With([&](auto& f) { f.delivered[0] = deliveredAt; }), 3, false,
          QStringLiteral("Η οριστική βαθμολογία έχει παραδοθεί στις ") + deliveredAt +
              QStringLiteral(". Δεν επιτρέπονται αλλαγές!")},
-        {"own delivery comes before the final one",
-         With([&](auto& f) { f.delivered[0] = Day(-1); f.delivered[1] = deliveredAt; }), 1, false,
-         KindDeliveredText(deliveredAt)},
+        {"own delivery comes before the final one", With([&](auto& f) {
+             f.delivered[0] = Day(-1);
+             f.delivered[1] = deliveredAt;
+         }),
+         1, false, KindDeliveredText(deliveredAt)},
         {"deadline yesterday", With([](auto& f) { f.deadlines[1] = Day(-1); }), 1, false,
          QStringLiteral("Η προθεσμία παράδοσης της βαθμολογίας ήταν ") + Day(-1) +
              QStringLiteral(". Δεν επιτρέπονται αλλαγές!")},
@@ -73,8 +86,11 @@ std::vector<Case> Cases() {
          2, false, DeadlinePassedText(Day(-1))},
         {"another kind's deadline passed", With([](auto& f) { f.deadlines[2] = Day(-10); }), 1, true, {}},
         {"final deadline passed does not close a kind", With([](auto& f) { f.deadlines[0] = Day(-10); }), 2, true, {}},
-        {"delivery date before 1900 reads as none", With([](auto& f) { f.delivered[1] = QStringLiteral("30/12/1899"); }),
-         1, true, {}},
+        {"delivery date before 1900 reads as none",
+         With([](auto& f) { f.delivered[1] = QStringLiteral("30/12/1899"); }),
+         1,
+         true,
+         {}},
     };
 }
 

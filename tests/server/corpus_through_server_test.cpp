@@ -36,7 +36,8 @@ std::string PrepareState(CorpusThroughServerTest& test, const std::string& sql) 
         "CREATE FUNCTION pg_temp.prepare_state(q text) RETURNS text LANGUAGE plpgsql AS $probe$ "
         "BEGIN EXECUTE 'PREPARE velmora_probe AS ' || q; EXECUTE 'DEALLOCATE velmora_probe'; RETURN '00000'; "
         "EXCEPTION WHEN OTHERS THEN RETURN SQLSTATE; END $probe$; "
-        "SELECT pg_temp.prepare_state('" + quoted + "')");
+        "SELECT pg_temp.prepare_state('" +
+        quoted + "')");
 }
 
 bool NotUnderstoodState(const std::string& state) { return state.rfind("42", 0) == 0 && state != "42501"; }
@@ -50,7 +51,8 @@ std::string UnderstandingState(CorpusThroughServerTest& test, const std::string&
     if (!translated.sql.empty()) parts.push_back(translated.sql);
     for (const dialect::BlockItem& item : translated.items) {
         if (item.kind == dialect::BlockItemKind::Statement) parts.push_back(item.sql);
-        if (item.kind == dialect::BlockItemKind::Assignment && !item.valueIsNull) parts.push_back("SELECT " + item.valueSql);
+        if (item.kind == dialect::BlockItemKind::Assignment && !item.valueIsNull)
+            parts.push_back("SELECT " + item.valueSql);
         if (item.kind == dialect::BlockItemKind::Call && !item.arguments.empty()) {
             std::string args;
             for (const std::string& a : item.arguments) args += (args.empty() ? "" : ", ") + a;
@@ -97,7 +99,8 @@ TEST_F(CorpusThroughServerTest, EveryStatementIsUnderstood) {
             const std::string utf8 = std::regex_replace(entry.text, stamp, "P1.USRID:='" + who.login + "'");
             const std::string text = tools::Utf8ToWin1253(utf8);
             std::vector<wire::Parameter> params;
-            for (const auto& [name, value] : entry.binds) params.push_back({name, wire::Value(tools::Utf8ToWin1253(value))});
+            for (const auto& [name, value] : entry.binds)
+                params.push_back({name, wire::Value(tools::Utf8ToWin1253(value))});
             const auto kind = dialect::Classify(text);
             std::string error;
             if (kind == dialect::StatementKind::Select) {

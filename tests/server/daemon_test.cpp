@@ -109,16 +109,17 @@ TEST_F(DaemonTest, StartedAsRootItServesAndWritesFilesAsItsOwnUser) {
     const DemoLogin student{
         AdminScalar("select login from dt.eaccount where remdir = '" + folder + "' order by login limit 1"),
         "abc1234def"};
-    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
-              student.login + "'");
+    AdminExec(
+        "update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
+        student.login + "'");
     std::filesystem::create_directories(foldersRoot() / folder);
     for (const auto& p : {foldersRoot(), foldersRoot() / folder}) ASSERT_EQ(::chown(p.c_str(), uid, nobody->pw_gid), 0);
     const auto log = foldersRoot().parent_path() / "server.log";
     const int serverPort = FreePort();
-    const pid_t pid = Spawn({"--port", std::to_string(serverPort), "--database", config().database, "--set",
-                             "folders_root=" + foldersRoot().string(), "--set", "run_as_user=nobody", "--set",
-                             "log_file=" + log.string()},
-                            foldersRoot().parent_path() / "stderr.txt");
+    const pid_t pid = Spawn(
+        {"--port", std::to_string(serverPort), "--database", config().database, "--set",
+         "folders_root=" + foldersRoot().string(), "--set", "run_as_user=nobody", "--set", "log_file=" + log.string()},
+        foldersRoot().parent_path() / "stderr.txt");
     ASSERT_GT(pid, 0);
     tools::WireClient client;
     std::string error;

@@ -37,11 +37,20 @@ TEST_F(UserFoldersTest, ResolveRefusesEverythingOutsideTheUsersFolders) {
         bool ok;
     };
     const Case cases[] = {
-        {"KM1\\a.txt", true},      {"km1\\a.txt", true},      {"KM1/sub/b.txt", true},
-        {"KM1\\", true},           {"KM1\\..\\KM2\\x", false}, {"KM1\\.\\a.txt", false},
-        {"..\\KM2\\secret.txt", false}, {"KM2\\secret.txt", false}, {"\\KM1\\a.txt", false},
-        {"/etc/passwd", false},    {"C:\\KM1\\a.txt", false},  {"KM1\\\\a.txt", false},
-        {"", false},               {"NETPOST\\x", false},
+        {"KM1\\a.txt", true},
+        {"km1\\a.txt", true},
+        {"KM1/sub/b.txt", true},
+        {"KM1\\", true},
+        {"KM1\\..\\KM2\\x", false},
+        {"KM1\\.\\a.txt", false},
+        {"..\\KM2\\secret.txt", false},
+        {"KM2\\secret.txt", false},
+        {"\\KM1\\a.txt", false},
+        {"/etc/passwd", false},
+        {"C:\\KM1\\a.txt", false},
+        {"KM1\\\\a.txt", false},
+        {"", false},
+        {"NETPOST\\x", false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -91,8 +100,8 @@ TEST_F(UserFoldersTest, ListPutGetDelete) {
 class RemoteFilesTest : public ServerTest {};
 
 TEST_F(RemoteFilesTest, TeacherWorksInHisOwnFolderOnly) {
-    const std::string dir = AdminScalar(
-        "select remdir from dt.eaccount where remdir is not null and category = 0 order by login limit 1");
+    const std::string dir =
+        AdminScalar("select remdir from dt.eaccount where remdir is not null and category = 0 order by login limit 1");
     const std::string login =
         AdminScalar("select login from dt.eaccount where remdir = '" + dir + "' order by login limit 1");
     ASSERT_FALSE(dir.empty());
@@ -100,8 +109,9 @@ TEST_F(RemoteFilesTest, TeacherWorksInHisOwnFolderOnly) {
     fs::create_directories(foldersRoot() / "OTHER");
     std::ofstream(foldersRoot() / "OTHER" / "x.txt") << "not yours";
     StartServer();
-    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
-              login + "'");
+    AdminExec(
+        "update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) where login = '" +
+        login + "'");
     auto client = LoginAs(DemoLogin{login, "abc1234def"});
 
     ASSERT_TRUE(client->PutFile(dir + "\\notes.txt", "my notes"));
@@ -121,7 +131,7 @@ TEST_F(RemoteFilesTest, TeacherWorksInHisOwnFolderOnly) {
     EXPECT_TRUE(found);
 
     for (const std::string& path : std::vector<std::string>{"OTHER\\x.txt", dir + "\\..\\OTHER\\x.txt", "/etc/passwd",
-                                                         "\\" + dir + "\\notes.txt"}) {
+                                                            "\\" + dir + "\\notes.txt"}) {
         EXPECT_FALSE(client->GetFile(path)) << path;
         EXPECT_FALSE(client->PutFile(path, "x")) << path;
         EXPECT_FALSE(client->ParamList(27001, {"0", path})) << path;

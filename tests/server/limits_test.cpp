@@ -467,8 +467,8 @@ TEST_F(OutputTest, AClientThatNeverReadsLosesItsSessionAndLocksAfterTheSendLimit
     // Ask for far more than the socket buffers hold and read nothing.
     std::string requests;
     for (wire::RequestId id = 100; id < 140; ++id)
-        requests += wire::EncodeMessageFrame(
-            wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
+        requests +=
+            wire::EncodeMessageFrame(wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
     ASSERT_TRUE(client->SendRaw(requests));
     EXPECT_TRUE(NoServerTransactionOpen());
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'never read'"), "0");
@@ -483,8 +483,8 @@ TEST_F(OutputTest, AClientThatReadsLateButWithinTheSendLimitIsServed) {
     ASSERT_TRUE(client->Exec(PostSql("read late")));
     std::string requests;
     for (wire::RequestId id = 100; id < 120; ++id)
-        requests += wire::EncodeMessageFrame(
-            wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
+        requests +=
+            wire::EncodeMessageFrame(wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
     ASSERT_TRUE(client->SendRaw(requests));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     int answers = 0;
@@ -507,8 +507,8 @@ TEST_F(OutputTest, AStopIsNotHeldByAClientThatNeverReadsNorByARunningStatement) 
     ASSERT_TRUE(stuck->Exec(PostSql("stuck at stop")));
     std::string requests;
     for (wire::RequestId id = 100; id < 140; ++id)
-        requests += wire::EncodeMessageFrame(
-            wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
+        requests +=
+            wire::EncodeMessageFrame(wire::OpenRequest{id, "select RPAD('x', 1000000, 'y') as T from DUAL", {}});
     ASSERT_TRUE(stuck->SendRaw(requests));
     auto sleeper = LoginAs("student");
     ASSERT_TRUE(sleeper->SendRaw(wire::EncodeMessageFrame(
@@ -518,9 +518,10 @@ TEST_F(OutputTest, AStopIsNotHeldByAClientThatNeverReadsNorByARunningStatement) 
     StopServer();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'stuck at stop'"), "0");
-    EXPECT_EQ(AdminScalar("select count(*) from pg_stat_activity where query like '%pg_sleep(600)%' and state = 'active' and "
-                          "pid <> pg_backend_pid()"),
-              "0");
+    EXPECT_EQ(
+        AdminScalar("select count(*) from pg_stat_activity where query like '%pg_sleep(600)%' and state = 'active' and "
+                    "pid <> pg_backend_pid()"),
+        "0");
 }
 
 }  // namespace
@@ -534,8 +535,9 @@ namespace {
 class PoolTest : public ServerTest {
 protected:
     int ServerBackends() {
-        return std::stoi(AdminScalar("select count(*) from pg_stat_activity where datname = current_database() "
-                                     "and application_name = 'velmora-server'"));
+        return std::stoi(
+            AdminScalar("select count(*) from pg_stat_activity where datname = current_database() "
+                        "and application_name = 'velmora-server'"));
     }
 };
 
@@ -570,9 +572,9 @@ TEST_F(PoolTest, ThreeHundredSessionsShareTwentyConnections) {
         workers.emplace_back([&, w] {
             for (std::size_t i = static_cast<std::size_t>(w); i < clients.size(); i += 30) {
                 auto rows = clients[i]->Open("select STID from STUDREG where STID='" + student.login + "'");
-                answers[i] = !rows ? "error: " + rows.error
-                                   : rows.value->rows.empty() ? "<no row>"
-                                                              : std::get<std::string>(*rows.value->rows[0][0]);
+                answers[i] = !rows                      ? "error: " + rows.error
+                             : rows.value->rows.empty() ? "<no row>"
+                                                        : std::get<std::string>(*rows.value->rows[0][0]);
             }
         });
     }

@@ -24,11 +24,11 @@ TEST_F(RobustnessTest, MalformedFramesEndOnlyTheirConnection) {
 
     std::mt19937 random(20261213);
     std::vector<std::string> garbage = {
-        BigEndian(0),                                  // empty frame
-        BigEndian(0xFFFFFFFFu),                        // far over the limit
-        BigEndian(2u << 20) + "xx",                    // over the configured limit
-        BigEndian(10) + "abc",                         // truncated, then the peer goes away
-        BigEndian(3) + std::string("\x7f\x00\x01", 3), // unknown message type
+        BigEndian(0),                                                // empty frame
+        BigEndian(0xFFFFFFFFu),                                      // far over the limit
+        BigEndian(2u << 20) + "xx",                                  // over the configured limit
+        BigEndian(10) + "abc",                                       // truncated, then the peer goes away
+        BigEndian(3) + std::string("\x7f\x00\x01", 3),               // unknown message type
         BigEndian(5) + std::string("\x06\x00\x00\x00", 4) + "\xff",  // open request cut short
     };
     for (int i = 0; i < 40; ++i) {

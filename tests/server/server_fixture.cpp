@@ -85,9 +85,8 @@ void ServerTest::StartServer(bool enciphered, int port) {
     std::string error;
     ASSERT_TRUE(listener_->Open(error)) << error;
     port_ = listener_->BoundPort();
-    thread_ = std::thread([this] {
-        listener_->Serve([this](int fd, const std::string& peer) { RunSession(fd, peer, *context_); });
-    });
+    thread_ = std::thread(
+        [this] { listener_->Serve([this](int fd, const std::string& peer) { RunSession(fd, peer, *context_); }); });
 }
 
 void ServerTest::StopServer() {

@@ -71,7 +71,7 @@ TEST_F(LoginTest, StatementsBeforeLoginEndTheConnection) {
 TEST_F(LoginTest, EncipheredTrafficNeedsTheSameCipher) {
     StartServer(/*enciphered=*/true);
     auto client = LoginAs("student");
-        // Texts travel as Windows-1253 bytes.
+    // Texts travel as Windows-1253 bytes.
     EXPECT_EQ(Scalar(*client, "select '\xC1\xC2\xC3' from DUAL"), "\xC1\xC2\xC3");
 
     // A plain client cannot talk to an enciphered port.
@@ -118,9 +118,7 @@ TEST_F(TransactionTest, ErrorInsideStampedBlockUndoesTheWholeBlock) {
     auto client = LoginAs(publisher);
     const std::string begin = "BEGIN P1.USRID:='" + publisher.login + "';P1.USRIP:='10.0.0.1';   ";
     const std::string end = "  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;";
-    auto failed = client->Exec(begin +
-                               PostSql("blockA") + ";" + PostSql("") + ";" +
-                               end);
+    auto failed = client->Exec(begin + PostSql("blockA") + ";" + PostSql("") + ";" + end);
     EXPECT_FALSE(failed);
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockA'"), "0");
 
@@ -128,9 +126,8 @@ TEST_F(TransactionTest, ErrorInsideStampedBlockUndoesTheWholeBlock) {
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockB'"), "1");
 
     // A block stamped with someone else's login is refused before it runs.
-    auto forged = client->Exec(std::string("BEGIN P1.USRID:='SOMEONE';P1.USRIP:='1.1.1.1';   ") +
-                               PostSql("blockC") + ";" +
-                               end);
+    auto forged =
+        client->Exec(std::string("BEGIN P1.USRID:='SOMEONE';P1.USRIP:='1.1.1.1';   ") + PostSql("blockC") + ";" + end);
     EXPECT_FALSE(forged);
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'blockC'"), "0");
 }
@@ -163,9 +160,10 @@ TEST_F(AnswerTest, ColumnsCarryUpperCaseNamesTypesAndSizes) {
     StartServer();
     const DemoLogin student = Demo("student");
     auto client = LoginAs(student);
-    auto rows = client->Open("select c1.ROWID,c1.*, SYSDATE as NOW, 2.5 as HALF, NVL('','x') as EMPTYNVL, "
-                             "'a' || NULL || 'b' as JOINED, TRUNC(SYSDATE) as TODAY from STUDREG c1 where c1.STID=" +
-                             std::string("'") + student.login + "'");
+    auto rows = client->Open(
+        "select c1.ROWID,c1.*, SYSDATE as NOW, 2.5 as HALF, NVL('','x') as EMPTYNVL, "
+        "'a' || NULL || 'b' as JOINED, TRUNC(SYSDATE) as TODAY from STUDREG c1 where c1.STID=" +
+        std::string("'") + student.login + "'");
     ASSERT_TRUE(rows) << rows.error;
     const auto& columns = rows.value->columns;
     auto column = [&](const std::string& name) -> const wire::Column* {
@@ -206,7 +204,8 @@ TEST_F(AnswerTest, ColumnsCarryUpperCaseNamesTypesAndSizes) {
 
     // A quoted dd/mm/yyyy date reads as day/month.
     EXPECT_EQ(Scalar(*client, "select TO_CHAR(TO_DATE('03/04/2026','DD/MM/YYYY'),'MM') from DUAL"), "04");
-    EXPECT_EQ(Scalar(*client, "select count(*) from DT.DEPT where '03/04/2026' < SYSDATE + 100000"), Scalar(*client, "select count(*) from DEPT"));
+    EXPECT_EQ(Scalar(*client, "select count(*) from DT.DEPT where '03/04/2026' < SYSDATE + 100000"),
+              Scalar(*client, "select count(*) from DEPT"));
 }
 
 TEST_F(AnswerTest, BindVariablesMatchByNameWithoutCase) {
@@ -303,11 +302,11 @@ TEST_F(CodedTest, FolderFlagAndNameOfATeacher) {
 TEST_F(CodedTest, DocumentCodesOnlyForTheRequestersOwnPapers) {
     StartServer();
     const DemoLogin student = Demo("finalised-student");
-    const std::string registration = AdminScalar(
-        "select min(id) from dt.studreg where stid = '" + student.login + "' and finalized = 1");
+    const std::string registration =
+        AdminScalar("select min(id) from dt.studreg where stid = '" + student.login + "' and finalized = 1");
     ASSERT_FALSE(registration.empty());
-    const std::string other = AdminScalar(
-        "select min(id) from dt.studreg where stid <> '" + student.login + "' and finalized = 1");
+    const std::string other =
+        AdminScalar("select min(id) from dt.studreg where stid <> '" + student.login + "' and finalized = 1");
     auto client = LoginAs(student);
 
     auto ask = [&](const std::string& document) {
@@ -322,14 +321,15 @@ TEST_F(CodedTest, DocumentCodesOnlyForTheRequestersOwnPapers) {
     // The secretariat's check finds who asked for what, and that the paper
     // still matches the declaration.
     EXPECT_EQ(AdminScalar("select login || '|' || document || '|' || (digest = current_digest)::text "
-                          "from dt.verify_paper_code('" + first + "')"),
+                          "from dt.verify_paper_code('" +
+                          first + "')"),
               student.login + "|DHL," + student.login + "," + registration + "|true");
 
     const std::string refused[] = {
-        "DHL,SOMEONE," + registration,                       // another login
-        "DHL," + student.login + "," + other,                // another student's registration
-        "DHL," + student.login + ",1 or 1=1",                // not a number
-        student.login + ",NOSUCHCLASS",                      // no grade sheet of his
+        "DHL,SOMEONE," + registration,         // another login
+        "DHL," + student.login + "," + other,  // another student's registration
+        "DHL," + student.login + ",1 or 1=1",  // not a number
+        student.login + ",NOSUCHCLASS",        // no grade sheet of his
         "garbage",
     };
     for (const auto& document : refused) EXPECT_EQ(ask(document), "") << document;
@@ -361,8 +361,10 @@ TEST_F(CodedTest, GradeSheetCodeForTheDeliveringTeacher) {
     const std::string cls = AdminScalar("select min(id) from dt.class where dt0 is not null");
     ASSERT_FALSE(cls.empty());
     const std::string teacher = AdminScalar("select staffid from dt.class where id = '" + cls + "'");
-    AdminExec("update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) "
-              "where login = '" + teacher + "'");
+    AdminExec(
+        "update dt.eaccount set app_passw = public.crypt('abc1234def', public.gen_salt('bf', 4)) "
+        "where login = '" +
+        teacher + "'");
     StartServer();
     auto client = LoginAs(DemoLogin{teacher, "abc1234def"});
     client->SendCoded(3003, "3||" + teacher + "," + cls + "|G3P2");
@@ -383,8 +385,9 @@ TEST_F(CodedTest, PublishingWritesTheAnnouncementsPage) {
     auto client = LoginAs(publisher);
     ASSERT_TRUE(client->PutFile("NETPOST\\news.htm", "<p>news</p>"));
     ASSERT_TRUE(client->PutFile("NETPOST\\pic.jpg", "JPEG"));
-    ASSERT_TRUE(client->Exec("insert into WWW_ANAK (USR,TIT,HomePage,Img,fils,DTEND) values ('" + publisher.login +
-                             "','Exams <moved>','news.htm','pic.jpg','news.htm;pic.jpg;../../etc/passwd','01/01/2099')"));
+    ASSERT_TRUE(
+        client->Exec("insert into WWW_ANAK (USR,TIT,HomePage,Img,fils,DTEND) values ('" + publisher.login +
+                     "','Exams <moved>','news.htm','pic.jpg','news.htm;pic.jpg;../../etc/passwd','01/01/2099')"));
     ASSERT_TRUE(client->Exec("commit"));
     ASSERT_TRUE(client->SendCoded(27901, ""));
     // Publishing has no answer; a later request is served after it.

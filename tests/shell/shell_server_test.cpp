@@ -56,8 +56,10 @@ public:
             while (QTcpSocket* client = server_.nextPendingConnection()) {
                 auto* upstream = new QTcpSocket(client);
                 upstream->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(target_));
-                connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
-                connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+                connect(client, &QTcpSocket::readyRead, upstream,
+                        [client, upstream] { upstream->write(client->readAll()); });
+                connect(upstream, &QTcpSocket::readyRead, client,
+                        [client, upstream] { client->write(upstream->readAll()); });
                 connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
                 connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
                 clients_.append(client);
@@ -121,7 +123,8 @@ protected:
     }
 
     void UsePort(int port) {
-        env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=127.0.0.1"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(port),
+        env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=127.0.0.1"),
+                              QStringLiteral("QV3EP_ASTA_Port=%1").arg(port),
                               QStringLiteral("QV3EP_ASTA_CipherKey=") + QString::fromLatin1(kScrambledKey)});
         first = std::make_unique<TFirstF>(session);
         first->show();
@@ -131,7 +134,8 @@ protected:
     // in as the demo user of the role.
     bool LogIn(const std::string& role, const QString& password = QString()) {
         const server::test::DemoLogin who = Demo(role);
-        driver.AnswerLogin(QString::fromStdString(who.login), password.isEmpty() ? QString::fromStdString(who.password) : password);
+        driver.AnswerLogin(QString::fromStdString(who.login),
+                           password.isEmpty() ? QString::fromStdString(who.password) : password);
         window = std::make_unique<TMainF>(session);
         window->show();
         if (!WaitFor([this] { return window->LoginDone(); }, 30000)) ADD_FAILURE() << "login did not end";
@@ -168,9 +172,12 @@ TEST_F(ShellServerTest, EachRoleGetsItsPanelCaptionAndMenu) {
         bool webItem;
     };
     const Case cases[] = {
-        {"student", 1, "Σπουδαστές On-Line  V 1,400", "Σπουδαστής", "select epi || ' ' || ono from dt.stud where id = '%1'", true, false},
-        {"teacher", 0, "Καθηγητές  On-Line  V 1,400", "Προσωπ.ΤΕΙ", "select epi || ' ' || ono from dt.staff where id = '%1'", false, false},
-        {"other", 8, "Διάφοροι On-Line  V 1,400", "Διάφοροι", "select name || ' ' || ono from dt.st_misc where id = '%1'", false, false},
+        {"student", 1, "Σπουδαστές On-Line  V 1,400", "Σπουδαστής",
+         "select epi || ' ' || ono from dt.stud where id = '%1'", true, false},
+        {"teacher", 0, "Καθηγητές  On-Line  V 1,400", "Προσωπ.ΤΕΙ",
+         "select epi || ' ' || ono from dt.staff where id = '%1'", false, false},
+        {"other", 8, "Διάφοροι On-Line  V 1,400", "Διάφοροι",
+         "select name || ' ' || ono from dt.st_misc where id = '%1'", false, false},
         {"publisher", -1, nullptr, nullptr, nullptr, false, true},
     };
     for (const Case& c : cases) {
@@ -194,9 +201,10 @@ TEST_F(ShellServerTest, EachRoleGetsItsPanelCaptionAndMenu) {
         }
         QStringList popup{QStringLiteral("Αλλαγή Password")};
         if (c.webItem) popup.append(QStringLiteral("Ανακοίνωση για Web Server"));
-        const bool hasFolder =
-            Admin("select case when remdir_flag > 0 or coalesce(remdir, '') <> '' then 1 else 0 end from dt.eaccount where login = '" +
-                  login + "'") == QStringLiteral("1");
+        const bool hasFolder = Admin(
+                                   "select case when remdir_flag > 0 or coalesce(remdir, '') <> '' then 1 else 0 end "
+                                   "from dt.eaccount where login = '" +
+                                   login + "'") == QStringLiteral("1");
         if (hasFolder) popup.append(QStringLiteral("Τα απομακρυσμένα αρχεία μου"));
         EXPECT_EQ(view.popup, popup);
         EXPECT_EQ(session.ServerText(1), Admin(QStringLiteral("select dt.fx_getmess(3001)")));
@@ -243,11 +251,13 @@ TEST_F(ShellServerTest, RefusedLoginThenAnotherUser) {
     EXPECT_EQ(titles, QStringList{QStringLiteral("ΔΕΝ ΣΥΝΔΕΘΗΚΑΤΕ ΜΕ ΤΟΝ SERVER")});
     EXPECT_TRUE(first->InfoMemo()->toPlainText().endsWith(QStringLiteral("-About to connect. User:") +
                                                           QString::fromStdString(teacher.login)));
-    EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Εσφαλμένο UserName/Password ή λάθος έκδοση της εφαρμογής. \n"
-                                                          "Τρέχουσα έκδοση :1,400\n"
-                                                          "Βεβαιωθείτε ότι αυτή είναι η τελευταία έκδοση της εφαρμογής!")});
+    EXPECT_EQ(driver.messages,
+              QStringList{QStringLiteral("Εσφαλμένο UserName/Password ή λάθος έκδοση της εφαρμογής. \n"
+                                         "Τρέχουσα έκδοση :1,400\n"
+                                         "Βεβαιωθείτε ότι αυτή είναι η τελευταία έκδοση της εφαρμογής!")});
     EXPECT_TRUE(driver.errorBoxes.isEmpty());
-    EXPECT_TRUE(LogLines().last().endsWith(QStringLiteral("-About to connect. User:") + QString::fromStdString(teacher.login)));
+    EXPECT_TRUE(
+        LogLines().last().endsWith(QStringLiteral("-About to connect. User:") + QString::fromStdString(teacher.login)));
     EXPECT_FALSE(buttonDuringLogin);
     EXPECT_TRUE(first->but1()->isEnabled());
 
@@ -309,8 +319,8 @@ TEST_F(ShellServerTest, EncipheredPortsLogIn) {
         EXPECT_EQ(session.EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
         EXPECT_EQ(session.DM1X()->ACS1()->EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
         EXPECT_EQ(session.UserCategory(), Category::Staff);
-        EXPECT_FALSE(SelectStr(QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") + session.LoginUser() +
-                               QStringLiteral("'"))
+        EXPECT_FALSE(SelectStr(QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") +
+                               session.LoginUser() + QStringLiteral("'"))
                          .isEmpty());
         CloseMainWindow();
     }
@@ -385,8 +395,8 @@ TEST_F(ShellServerTest, PasswordChangeReachesTheAccount) {
     auto matches = [this](const QString& column, const QString& login, const QString& password) {
         QString quoted = password;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return Admin("select (" + column + " = crypt('" + quoted + "', " + column + "))::int from dt.eaccount where login = '" +
-                     login + "'") == QStringLiteral("1");
+        return Admin("select (" + column + " = crypt('" + quoted + "', " + column +
+                     "))::int from dt.eaccount where login = '" + login + "'") == QStringLiteral("1");
     };
 
     // A student: one password, for the application and e-mail.
@@ -430,24 +440,27 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     StartServer();
     UsePort(port());
     ASSERT_TRUE(LogIn("student"));
-    const QString registrations = QStringLiteral("select count(*) from dt.studreg where upper(stid) = '") + session.LoginUser() + "'";
+    const QString registrations =
+        QStringLiteral("select count(*) from dt.studreg where upper(stid) = '") + session.LoginUser() + "'";
     const QString before = Admin(registrations);
     QList<MainActionArgs> opened;
-    session.SetMainActionHandler(MainAction::kLabGroups, [&opened](const MainActionArgs& args) { opened.append(args); });
+    session.SetMainActionHandler(MainAction::kLabGroups,
+                                 [&opened](const MainActionArgs& args) { opened.append(args); });
     for (QPushButton* button : {window->btnInDhlosh(), window->btnShowMyDEGS(), window->btnViewDhloseis(),
                                 window->btnShowDeptPrg(), window->BitBtn3()}) {
         button->click();
     }
     session.SetMainActionHandler(MainAction::kLabGroups, nullptr);
-    EXPECT_EQ(driver.messages, (QStringList{DeclarationWindowMissingText(),
-                                            NotAvailableMessage(QStringLiteral("Οι βαθμοί μου")),
-                                            NotAvailableMessage(QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων")),
-                                            NotAvailableMessage(QStringLiteral("Πρόγραμμα Σπουδών"))}));
+    EXPECT_EQ(driver.messages,
+              (QStringList{DeclarationWindowMissingText(), NotAvailableMessage(QStringLiteral("Οι βαθμοί μου")),
+                           NotAvailableMessage(QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων")),
+                           NotAvailableMessage(QStringLiteral("Πρόγραμμα Σπουδών"))}));
     EXPECT_EQ(Admin(registrations), before);  // no window, nothing written
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].login, session.LoginUser());
     EXPECT_EQ(opened[0].deptCode, session.LoginUser().left(2));
-    EXPECT_EQ(opened[0].regPeriod, Admin("select reg_period::text from dt.dept where id = '" + session.LoginUser().left(2) + "'"));
+    EXPECT_EQ(opened[0].regPeriod,
+              Admin("select reg_period::text from dt.dept where id = '" + session.LoginUser().left(2) + "'"));
 
     // The options button pops the menu up where the mouse was released; the
     // password item opens its window.
@@ -497,9 +510,10 @@ TEST_F(ShellServerTest, SharedListsAreMasterComboBoxesOfTheHiddenModule) {
 
     ASSERT_TRUE(LogIn("teacher"));
     module->LoadLookupLists();
-    const QStringList expected = QString(Admin("select string_agg(id || '-' || name || chr(9) || id, chr(10) order by typsxolh, id) "
-                                               "from dt.dept where typsxolh <> 9"))
-                                     .split(QLatin1Char('\n'));
+    const QStringList expected =
+        QString(Admin("select string_agg(id || '-' || name || chr(9) || id, chr(10) order by typsxolh, id) "
+                      "from dt.dept where typsxolh <> 9"))
+            .split(QLatin1Char('\n'));
     EXPECT_EQ(depts->Items(), expected);
     EXPECT_EQ(depts->currentIndex(), -1);
     // Codes added on the server meanwhile wait for the next run.
@@ -520,17 +534,19 @@ TEST_F(ShellServerTest, ServerCodeOfTheStudentsOwnDeclarationOnly) {
     UsePort(port());
     const QString own = QString::fromStdString(Demo("finalised-student").login);
     const QString other = QString::fromStdString(Demo("student").login);
-    const QString ownReg = Admin("select min(id)::text from dt.studreg where upper(stid) = '" + own + "' and finalized = 1");
+    const QString ownReg =
+        Admin("select min(id)::text from dt.studreg where upper(stid) = '" + own + "' and finalized = 1");
     ASSERT_FALSE(ownReg.isEmpty());
     ASSERT_TRUE(LogIn("finalised-student"));
-    const QString code = RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg,
-                                           QStringLiteral("G3P2"));
+    const QString code =
+        RequestServerCode(session, QStringLiteral("3"), QString(),
+                          QStringLiteral("DHL,") + own + QLatin1Char(',') + ownReg, QStringLiteral("G3P2"));
     EXPECT_FALSE(code.isEmpty());
     // Another student's declaration: the server gives no code, and the late
     // answer of an earlier request does not stand in for it.
     MyACSCodedMessage(session, 13003, QStringLiteral("LATE-ANSWER-OF-AN-EARLIER-PRINT"));
-    EXPECT_EQ(RequestServerCode(session, QStringLiteral("3"), QString(), QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg,
-                                QStringLiteral("G3P2")),
+    EXPECT_EQ(RequestServerCode(session, QStringLiteral("3"), QString(),
+                                QStringLiteral("DHL,") + other + QLatin1Char(',') + ownReg, QStringLiteral("G3P2")),
               QString());
     CloseMainWindow();
     EXPECT_TRUE(driver.errorBoxes.isEmpty());

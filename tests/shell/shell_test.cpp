@@ -38,15 +38,15 @@ TEST(ShellUserInfoAnswer, FieldsOf13001) {
         const char* remoteDir;
     };
     const Case cases[] = {
-        {"1;0;x;y;2;;z", 1, "DE00002"},          // flag above 0, no folder: the user's own name
-        {"1;0;x;y;0;;z", 1, ""},                 // flag 0: no folder
-        {"0;0;;;1;TM00001;", 0, "TM00001"},      // the server's own form
-        {"8;0;;;1;NETPOST;", 8, "NETPOST"},      // a named folder wins over the user name
-        {"1;0;x;y;abc;;z", 1, ""},               // unreadable flag counts as 0
-        {"a;0;x;y;2;;z", NoInt, "DE00002"},      // a single letter is no integer
-        {";0;;;0;;", NoInt, ""},                 // empty category
-        {"", -1, ""},                            // empty answer
-        {"1", 1, ""},                            // missing fields are empty
+        {"1;0;x;y;2;;z", 1, "DE00002"},      // flag above 0, no folder: the user's own name
+        {"1;0;x;y;0;;z", 1, ""},             // flag 0: no folder
+        {"0;0;;;1;TM00001;", 0, "TM00001"},  // the server's own form
+        {"8;0;;;1;NETPOST;", 8, "NETPOST"},  // a named folder wins over the user name
+        {"1;0;x;y;abc;;z", 1, ""},           // unreadable flag counts as 0
+        {"a;0;x;y;2;;z", NoInt, "DE00002"},  // a single letter is no integer
+        {";0;;;0;;", NoInt, ""},             // empty category
+        {"", -1, ""},                        // empty answer
+        {"1", 1, ""},                        // missing fields are empty
     };
     for (const Case& c : cases) {
         const UserInfoAnswer answer = ParseUserInfo(QString::fromUtf8(c.text), QStringLiteral("DE00002"));
@@ -88,7 +88,8 @@ TEST(ShellPortRule, EncipheredExactlyOn7771To7779) {
     } cases[] = {{7768, TrafficMode::Plain},      {7770, TrafficMode::Plain},      {7771, TrafficMode::Enciphered},
                  {7774, TrafficMode::Enciphered}, {7779, TrafficMode::Enciphered}, {7780, TrafficMode::Plain}};
     for (const auto& c : cases) {
-        env.WriteNamedParams({QStringLiteral("QV3EP_ASTA_Host=db.example"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(c.port)});
+        env.WriteNamedParams(
+            {QStringLiteral("QV3EP_ASTA_Host=db.example"), QStringLiteral("QV3EP_ASTA_Port=%1").arg(c.port)});
         ClientSession session;
         TFirstF first(session);
         InitSessionOnce(session);
@@ -125,7 +126,8 @@ TEST(ShellLoginTexts, RefusalAndLogLines) {
                              "Τρέχουσα έκδοση :1,400\r\n"
                              "Βεβαιωθείτε ότι αυτή είναι η τελευταία έκδοση της εφαρμογής!"));
     const QString line = ConnLogLine(QStringLiteral("About to connect. User:DE00002"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d-About to connect\\. User:DE00002$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d-About to connect\\. User:DE00002$"))
                     .match(line)
                     .hasMatch())
         << line.toStdString();
@@ -149,15 +151,14 @@ TEST(ShellPasswordForm, Rule) {
         const char* password;
         bool valid;
     } cases[] = {
-        {"abc1234", true},     // seven: three letters, four digits
-        {"ab12345", false},    // two letters
-        {"abc123", false},     // six characters
-        {"ABC1234", false},    // upper-case letters do not count
-        {"abcdef1", false},    // one digit
-        {"abc12!3d", true},    // punctuation counts for nothing
-        {"abc123abc123", true},
-        {"abc123abc1234", false},  // thirteen
-        {"αβγ1234", false},    // Greek letters are not Latin
+        {"abc1234", true},                                 // seven: three letters, four digits
+        {"ab12345", false},                                // two letters
+        {"abc123", false},                                 // six characters
+        {"ABC1234", false},                                // upper-case letters do not count
+        {"abcdef1", false},                                // one digit
+        {"abc12!3d", true},                                // punctuation counts for nothing
+        {"abc123abc123", true}, {"abc123abc1234", false},  // thirteen
+        {"αβγ1234", false},                                // Greek letters are not Latin
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidPassword(QString::fromUtf8(c.password)), c.valid) << c.password;
 }
@@ -245,7 +246,8 @@ TEST(ShellFirstWindow, CaptionsAndGreekGlyphs) {
     EXPECT_EQ(first.InfoMemo()->toPlainText(), QStringLiteral("Μηνύματα Σύνδεσης :\n"));
     // The default font has the Greek letters the captions use.
     const QFontMetrics metrics(first.but1()->font());
-    for (const QChar c : QStringLiteral("ΕίσοδοςΣύνδεσηςΑΩαω")) EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
+    for (const QChar c : QStringLiteral("ΕίσοδοςΣύνδεσηςΑΩαω"))
+        EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
 }
 
 TEST(ShellEntryPoints, ErrorsEndTheActionWithTheirMessage) {
@@ -315,7 +317,8 @@ TEST(ShellLogin, ServerNotListening) {
     first.but1()->click();
     EXPECT_FALSE(session.LoggedIn());
     ASSERT_EQ(driver.errorBoxes.size(), 1);
-    EXPECT_TRUE(driver.errorBoxes[0].startsWith(QStringLiteral("Δεν έγινε σύνδεση με τον διακομιστή 127.0.0.1:%1.").arg(port)))
+    EXPECT_TRUE(
+        driver.errorBoxes[0].startsWith(QStringLiteral("Δεν έγινε σύνδεση με τον διακομιστή 127.0.0.1:%1.").arg(port)))
         << driver.errorBoxes[0].toStdString();
     EXPECT_TRUE(driver.messages.isEmpty());
     const QStringList log = first.InfoMemo()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -334,7 +337,8 @@ TEST(ShellLogin, EncipheredPortWithoutAKey) {
     first.but1()->click();
     EXPECT_FALSE(session.LoggedIn());
     ASSERT_EQ(driver.errorBoxes.size(), 1);
-    EXPECT_TRUE(driver.errorBoxes[0].contains(QStringLiteral("QV3EP_ASTA_CipherKey"))) << driver.errorBoxes[0].toStdString();
+    EXPECT_TRUE(driver.errorBoxes[0].contains(QStringLiteral("QV3EP_ASTA_CipherKey")))
+        << driver.errorBoxes[0].toStdString();
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ protected:
         dept = me.left(2);
         AdminDo(QStringLiteral("delete from dt.classd where streg = %1").arg(registration));
         // Every rule that needs a setting off, and no choice group active.
-        AdminDo(QStringLiteral("update dt.dept set chk_dm = '0', chk_fl = '00000', exam = 20 where id = '%1'").arg(dept));
+        AdminDo(
+            QStringLiteral("update dt.dept set chk_dm = '0', chk_fl = '00000', exam = 20 where id = '%1'").arg(dept));
         AdminDo(QStringLiteral("update dt.deptprg_epil set actv = '0' where id like '%1%'").arg(dept));
     }
 
@@ -39,10 +40,11 @@ protected:
 
     // The student's checker rows: PRGID|AITIOL|COMM|ERPER.
     QStringList ErrorRows() {
-        return AdminRows(QStringLiteral("select coalesce(prgid, '') || '|' || aitiol || '|' || coalesce(comm, '') || "
-                                        "'|' || coalesce(erper, '') from dt.studregerr where stid = '%1' and postch = 1 "
-                                        "order by id")
-                             .arg(me));
+        return AdminRows(
+            QStringLiteral("select coalesce(prgid, '') || '|' || aitiol || '|' || coalesce(comm, '') || "
+                           "'|' || coalesce(erper, '') from dt.studregerr where stid = '%1' and postch = 1 "
+                           "order by id")
+                .arg(me));
     }
 
     QString Row(const QString& course, int reason, const QString& comment) const {
@@ -112,8 +114,9 @@ TEST_F(DeclarationCheckerTest, AnInactiveStudentGetsOnlyThatLine) {
 
 TEST_F(DeclarationCheckerTest, LimitsOfEachKind) {
     SetUpStudent("student");
-    const QStringList compulsory = Classes(QStringLiteral("e > 0 and p.isypoxr = '1' and p.hours > 0 and p.dimo > 0 "
-                                                          "and p.fortoserg > 0"));
+    const QStringList compulsory =
+        Classes(QStringLiteral("e > 0 and p.isypoxr = '1' and p.hours > 0 and p.dimo > 0 "
+                               "and p.fortoserg > 0"));
     ASSERT_GE(compulsory.size(), 1);
     const QString course = Declare(compulsory.first());
     const QStringList v = AdminRows(
@@ -222,8 +225,9 @@ TEST_F(DeclarationCheckerTest, ChoiceGroupLimits) {
 
     // Within the limit now, but with the older declaration it is over.
     AdminDo(QStringLiteral("update dt.deptprg_epil set max1 = 1, fl1 = '1' where id = '%1'").arg(group));
-    const QString reserved = head + QStringLiteral(". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης "
-                                                   ":2. Όριο :1");
+    const QString reserved = head + QStringLiteral(
+                                        ". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης "
+                                        ":2. Όριο :1");
     EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({reserved}));
     AdminDo(QStringLiteral("update dt.deptprg_epil set fl1 = '0' where id = '%1'").arg(group));
     EXPECT_EQ(CheckDeclaration(Reg()), QString());
@@ -231,13 +235,16 @@ TEST_F(DeclarationCheckerTest, ChoiceGroupLimits) {
 
 TEST_F(DeclarationCheckerTest, ALaboratoryWithoutItsTheory) {
     SetUpStudent("student");
-    const QStringList labs = Classes(QStringLiteral(
-        "e > 0 and substr(p.id, 6, 1) = '2' and coalesce((select g.deg1 from dt.stgrad g where g.stid = '%1' and "
-        "g.prgid = p.mastid), 0) < 5").arg(me));
+    const QStringList labs = Classes(
+        QStringLiteral(
+            "e > 0 and substr(p.id, 6, 1) = '2' and coalesce((select g.deg1 from dt.stgrad g where g.stid = '%1' and "
+            "g.prgid = p.mastid), 0) < 5")
+            .arg(me));
     ASSERT_FALSE(labs.isEmpty()) << "no laboratory part open without its theory passed";
     const QString course = Declare(labs.first());
     const QString whole = Admin(QStringLiteral("select mastid from dt.deptprg where id = '%1'").arg(course));
-    AdminDo(QStringLiteral("update dt.deptprg set mastinf = '11', sem = '%1' where id = '%2'").arg(Semester()).arg(whole));
+    AdminDo(
+        QStringLiteral("update dt.deptprg set mastinf = '11', sem = '%1' where id = '%2'").arg(Semester()).arg(whole));
     AdminDo(QStringLiteral("update dt.dept set chk_fl = '02000' where id = '%1'").arg(dept));
     const QString line = QStringLiteral("Μαθημα ") + whole +
                          QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία");
@@ -269,8 +276,9 @@ TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
     // Nothing passed, nothing blocked: only what is declared counts.
     AdminDo(QStringLiteral("delete from dt.stgrad where stid = '%1'").arg(me));
     AdminDo(QStringLiteral("delete from dt.deptprgd where id1 like '%1%'").arg(dept));
-    const QString rule = QStringLiteral("p.deptid = '%1' and p.ismast = '0' and p.isypoxr = '1' and p.isactive = '1' "
-                                        "and p.epil = '0'")
+    const QString rule = QStringLiteral(
+                             "p.deptid = '%1' and p.ismast = '0' and p.isypoxr = '1' and p.isactive = '1' "
+                             "and p.epil = '0'")
                              .arg(dept);
     // The latest semester with a class of the current period.
     const QStringList latest = AdminRows(
@@ -288,8 +296,9 @@ TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
     int first = 0;
     const int semester = Semester();
     for (int s = 1; s <= n; ++s) {
-        const int pl = Admin(QStringLiteral("select count(*) from dt.deptprg p where %1 and p.sem = '%2'").arg(rule).arg(s))
-                           .toInt();
+        const int pl =
+            Admin(QStringLiteral("select count(*) from dt.deptprg p where %1 and p.sem = '%2'").arg(rule).arg(s))
+                .toInt();
         const int declared = s == n ? 1 : 0;
         table.append(QStringLiteral("%1,%2,%3,0,0").arg(s).arg(pl).arg(declared));
         if (first == 0 && s != semester && declared < pl) first = s;
@@ -299,13 +308,15 @@ TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
     const QString message = QStringLiteral("Εξάμηνο %1 <%2>. Δεν έχουν δηλωθεί όλα τα μαθήματα.").arg(first).arg(n);
     const QString text = table.join(QLatin1Char('#'));
     EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({message + QLatin1Char('\n') + text}));
-    EXPECT_EQ(ErrorRows(),
-              QStringList{Row(QStringLiteral("-"), kCheckEarlierSemesters, (message + QLatin1Char(' ') + text).left(128))});
+    EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckEarlierSemesters,
+                                           (message + QLatin1Char(' ') + text).left(128))});
 
     // A number instead of "+" below the current semester switches it off.
     if (semester > 1) {
-        AdminDo(QStringLiteral("update dt.dept set chk_fl = '%1' where id = '%2'")
-                    .arg(QStringLiteral("00") + QString::number(semester - 1) + QString::number(n) + QStringLiteral("0"), dept));
+        AdminDo(
+            QStringLiteral("update dt.dept set chk_fl = '%1' where id = '%2'")
+                .arg(QStringLiteral("00") + QString::number(semester - 1) + QString::number(n) + QStringLiteral("0"),
+                     dept));
         EXPECT_EQ(CheckDeclaration(Reg()), QString());
     }
 }

@@ -67,17 +67,20 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
             SelectStr(QStringLiteral("select FX_GetMess(%1) from DUAL").arg(3000 + n));
     session.SetServerTexts(texts);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    OpenDeclaration(session, me, Category::Student, state, [this](const QString&, const QString& reg) { registration = reg; });
+    OpenDeclaration(session, me, Category::Student, state,
+                    [this](const QString&, const QString& reg) { registration = reg; });
     return !registration.isEmpty();
 }
 
-QString DeclarationServerTest::Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
+QString DeclarationServerTest::Admin(const QString& sql) {
+    return QString::fromStdString(AdminScalar(sql.toStdString()));
+}
 
 void DeclarationServerTest::AdminDo(const QString& sql) { AdminExec(sql.toStdString()); }
 
 QStringList DeclarationServerTest::AdminRows(const QString& sql) {
-    const QString text = Admin(QStringLiteral("select coalesce(string_agg(r, E'\\n'), '') from (") + sql +
-                               QStringLiteral(") q(r)"));
+    const QString text =
+        Admin(QStringLiteral("select coalesce(string_agg(r, E'\\n'), '') from (") + sql + QStringLiteral(") q(r)"));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 

@@ -166,9 +166,7 @@ TEST_F(DeclarationWindowTest, TickRulesKeepAttendanceAndFinalExamInStep) {
     const Step steps[] = {
         {"C_TELIKO", "1", "1", "1"},  // the final exam alone ticks attendance too
         {"C_DHL", "0", "0", "0"},     // un-ticking attendance clears the final exam
-        {"C_DHL", "1", "1", "0"},
-        {"C_TELIKO", "1", "1", "1"},
-        {"C_TELIKO", "0", "1", "0"},
+        {"C_DHL", "1", "1", "0"},    {"C_TELIKO", "1", "1", "1"}, {"C_TELIKO", "0", "1", "0"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.field) + "=" + s.value);
@@ -348,8 +346,8 @@ TEST_F(DeclarationWindowTest, FinalisationRefusedByTheServerCheck) {
 }
 
 TEST_F(DeclarationWindowTest, FinalisationRefusedByTheChecker) {
-    const QString idx = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"))
-                            .value(0);
+    const QString idx =
+        ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'")).value(0);
     ASSERT_FALSE(idx.isEmpty());
     LimitsOff();
     AdminDo(QStringLiteral("update dt.dept set chk_dm = '3', dm_fe = 0, dm_fe_2 = 0 where id = '%1'").arg(me.left(2)));
@@ -367,7 +365,8 @@ TEST_F(DeclarationWindowTest, FinalisationRefusedByTheChecker) {
 }
 
 TEST_F(DeclarationWindowTest, FinalisationAcceptedFreezesTheDeclaration) {
-    const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
+    const QStringList keys =
+        ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
     ASSERT_GE(keys.size(), 2);
     LimitsOff();
     auto& w = Open();
@@ -400,7 +399,8 @@ TEST_F(DeclarationWindowTest, FinalisationAcceptedFreezesTheDeclaration) {
 // the pictures show is asserted: the caption, the rows, the course names
 // whole and on screen, the ticks and the totals.
 TEST_F(DeclarationWindowTest, ScreenshotsBeforeAndAfterFinalisation) {
-    const QStringList keys = ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
+    const QStringList keys =
+        ClassKeys(QStringLiteral("> 0"), QStringLiteral("and c.need_med = '0' and p.isypoxr = '1'"));
     ASSERT_GE(keys.size(), 2);
     LimitsOff();
     auto& w = Open();
@@ -421,16 +421,18 @@ TEST_F(DeclarationWindowTest, ScreenshotsBeforeAndAfterFinalisation) {
     EXPECT_GE(rowsOnScreen, std::min(10, model->rowCount())) << "rows on screen";
     const int nameColumn = model->FieldColumn(QStringLiteral("NAME"));
     ASSERT_GE(nameColumn, 0);
-    const QStringList names = AdminRows(QStringLiteral("select c.name from dt.class c join dt.deptprg p on p.id = c.prgid "
-                                                       "where c.id like '%1' and c.isactive = '1' order by p.ord1, c.id")
-                                            .arg(me.left(2) + period + QStringLiteral("%")));
+    const QStringList names =
+        AdminRows(QStringLiteral("select c.name from dt.class c join dt.deptprg p on p.id = c.prgid "
+                                 "where c.id like '%1' and c.isactive = '1' order by p.ord1, c.id")
+                      .arg(me.left(2) + period + QStringLiteral("%")));
     ASSERT_EQ(names.size(), model->rowCount());
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     QString longest;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString shown = model->data(model->index(row, nameColumn)).toString();
         EXPECT_EQ(shown, names[row]);
-        if (grid->fontMetrics().horizontalAdvance(shown) > grid->fontMetrics().horizontalAdvance(longest)) longest = shown;
+        if (grid->fontMetrics().horizontalAdvance(shown) > grid->fontMetrics().horizontalAdvance(longest))
+            longest = shown;
     }
     EXPECT_LE(grid->fontMetrics().horizontalAdvance(longest), grid->columnWidth(nameColumn) - 2 * margin)
         << longest.toStdString() << " in " << grid->columnWidth(nameColumn) << " px";
@@ -476,8 +478,7 @@ void MouseClick(QWidget* target, const QPoint& pos) {
     const QPointF global = target->mapToGlobal(QPointF(pos));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
 }
 
@@ -624,13 +625,13 @@ TEST_F(DeclarationWindowTest, ClickingTheTickBoxesOfTheGridAndTheirColours) {
     EXPECT_EQ(model->data(model->index(row, teliko), Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
     EXPECT_EQ(model->data(model->index(row, teliko), Qt::DisplayRole).toString(), QString());
     EXPECT_EQ(model->data(model->index(row, key), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::green));
-    EXPECT_EQ(model->data(model->index(passedRow, key), Qt::BackgroundRole).value<QBrush>().color(),
-              QColor(Qt::red));
+    EXPECT_EQ(model->data(model->index(passedRow, key), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
     click(passedRow, teliko);  // refused
     EXPECT_EQ(w.WorkingValue(passed, QStringLiteral("C_TELIKO")), QStringLiteral("0"));
     // Any other column sends the cursor back to the attendance box.
     click(row, key);
-    EXPECT_EQ(model->ColumnField(grid->currentIndex().column()), model->GetDataset()->FieldIndex(QStringLiteral("C_DHL")));
+    EXPECT_EQ(model->ColumnField(grid->currentIndex().column()),
+              model->GetDataset()->FieldIndex(QStringLiteral("C_DHL")));
     answers = {true};
     w.done(QDialog::Rejected);
 }
@@ -652,12 +653,13 @@ TEST_F(DeclarationWindowTest, TheDeclarationEntryOpensTheWindowModally) {
     });
     user.start(50);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
-    EXPECT_TRUE(OpenDeclaration(session, me, Category::Student, state, [this](const QString& student, const QString& reg) {
-        ShowCourseDeclaration(session, student, reg);
-    }));
+    EXPECT_TRUE(OpenDeclaration(
+        session, me, Category::Student, state,
+        [this](const QString& student, const QString& reg) { ShowCourseDeclaration(session, student, reg); }));
     user.stop();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("message"), QStringLiteral("Καταχώρηση δήλωσης του φοιτητή :") + me +
-                                                              QStringLiteral(" (") + registration + QStringLiteral(")")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("message"), QStringLiteral("Καταχώρηση δήλωσης του φοιτητή :") + me +
+                                                          QStringLiteral(" (") + registration + QStringLiteral(")")}));
     EXPECT_TRUE(DeclaredRows().isEmpty());
 }
 
@@ -722,8 +724,8 @@ TEST_F(DeclarationWindowTest, ClosingWithUnsavedChangesAsks) {
     answers = {false};
     w.done(QDialog::Rejected);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(asked, QStringList{QStringLiteral(
-                         "Έχουν γίνει αλλαγές. Θέλετε να κλείσετε τη φόρμα χωρίς να καταχωρηθούν;")});
+    EXPECT_EQ(asked,
+              QStringList{QStringLiteral("Έχουν γίνει αλλαγές. Θέλετε να κλείσετε τη φόρμα χωρίς να καταχωρηθούν;")});
     answers = {true};
     w.done(QDialog::Rejected);
     EXPECT_FALSE(w.isVisible());

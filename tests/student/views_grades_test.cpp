@@ -67,9 +67,10 @@ TEST_F(GradesTest, CreditTotalCountsOnlyCoursesPassedAsAWhole) {
     TQV3DEGF window(session(), me);
     window.show();
     // DE1010 has its theory passed but no course grade: it does not count.
-    const double expected = Admin(QStringLiteral("select sum(p.dimo) from dt.stgrad g join dt.deptprg p on p.id = g.prgid "
-                                                 "where g.stid = 'DE00002' and g.deg >= 5"))
-                                .toDouble();
+    const double expected =
+        Admin(QStringLiteral("select sum(p.dimo) from dt.stgrad g join dt.deptprg p on p.id = g.prgid "
+                             "where g.stid = 'DE00002' and g.deg >= 5"))
+            .toDouble();
     EXPECT_GT(expected, 0);
     EXPECT_DOUBLE_EQ(window.CreditTotal(), expected);
     EXPECT_EQ(window.edECTS()->text(), CreditTotalText(expected));
@@ -80,7 +81,6 @@ struct GradeColourCase {
     QColor degCell;  // background of the DEG cell
 };
 inline void PrintTo(const GradeColourCase& c, std::ostream* os) { *os << c.course; }
-
 
 class GradeColourTest : public GradesTest, public ::testing::WithParamInterface<GradeColourCase> {};
 
@@ -95,9 +95,12 @@ TEST_P(GradeColourTest, TheCourseGradeCellShowsPassedWholeOrPart) {
 // The demo student: DE1020 and DE1030 passed; DE1010 only its theory (7,20);
 // DE1040 failed (theory 1,40).
 INSTANTIATE_TEST_SUITE_P(DemoStudent, GradeColourTest,
-                         ::testing::Values(GradeColourCase{"DE1020", cell::kLime}, GradeColourCase{"DE1030", cell::kLime},
+                         ::testing::Values(GradeColourCase{"DE1020", cell::kLime},
+                                           GradeColourCase{"DE1030", cell::kLime},
                                            GradeColourCase{"DE1010", cell::kAqua}, GradeColourCase{"DE1040", QColor()}),
-                         [](const ::testing::TestParamInfo<GradeColourCase>& info) { return std::string(info.param.course); });
+                         [](const ::testing::TestParamInfo<GradeColourCase>& info) {
+                             return std::string(info.param.course);
+                         });
 
 TEST_F(GradesTest, ThesisGradeAndTrainingDateShowAndGoIntoThePrintTitle) {
     LogInStudent("student");
@@ -108,8 +111,9 @@ TEST_F(GradesTest, ThesisGradeAndTrainingDateShowAndGoIntoThePrintTitle) {
     EXPECT_EQ(window.edPraktDate()->text(), QStringLiteral("30/06/2026"));
     window.btnPrint()->click();
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία Σπουδαστή : ") + me + QLatin1Char('-') + session().UserFullName() +
-                                    QStringLiteral("\nΒαθμός Πτυχιακής=") + ThesisGradeText(8.5) +
+    EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία Σπουδαστή : ") + me + QLatin1Char('-') +
+                                    session().UserFullName() + QStringLiteral("\nΒαθμός Πτυχιακής=") +
+                                    ThesisGradeText(8.5) +
                                     QStringLiteral("\nΗμ/νία ολοκλήρωσης Πρακτικής Άσκησης : 30/06/2026"));
 }
 
@@ -127,8 +131,7 @@ TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
     EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/grades-") + prefix + QStringLiteral(".png"), "PNG"));
     const int boxesBottom = window.edThesis()->geometry().bottom();
     EXPECT_EQ(window.edCode()->geometry().bottom() < window.edThesis()->geometry().top(), true);
-    EXPECT_LE(window.Grid()->geometry().top() - boxesBottom, 2 * window.edThesis()->height())
-        << "gap above the list";
+    EXPECT_LE(window.Grid()->geometry().top() - boxesBottom, 2 * window.edThesis()->height()) << "gap above the list";
     TETwwDBGrid* grid = window.Grid();
     DatasetModel* model = grid->Model();
     ASSERT_GT(model->rowCount(), 0);
@@ -136,7 +139,8 @@ TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
     for (int column = 0; column < model->columnCount(); ++column) {
         int widest = grid->fontMetrics().horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
         for (int row = 0; row < model->rowCount(); ++row)
-            widest = std::max(widest, grid->fontMetrics().horizontalAdvance(model->data(model->index(row, column)).toString()));
+            widest = std::max(widest,
+                              grid->fontMetrics().horizontalAdvance(model->data(model->index(row, column)).toString()));
         EXPECT_LE(widest, grid->columnWidth(column) - 2 * margin)
             << model->headerData(column, Qt::Horizontal).toString().toStdString();
     }
@@ -165,8 +169,8 @@ TEST_F(GradesTest, AllExamGradesListEveryDeclaredClass) {
                            QStringLiteral("Τελικός"), QStringLiteral("Ημ/νία")}));
     window.btnPrint()->click();
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0].title,
-              QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + me + QLatin1Char('-') + session().UserFullName());
+    EXPECT_EQ(printed[0].title, QStringLiteral("Βαθμολογία σε όλες τις εξεταστικές Σπουδαστή : ") + me +
+                                    QLatin1Char('-') + session().UserFullName());
 }
 
 TEST_F(GradesTest, TheWindowsOpenOnlyForTheLoggedInStudent) {
@@ -235,15 +239,16 @@ TEST_P(GradesOfStudentTest, GradedCoursesAndCreditTotalMatchTheDatabase) {
     const QString code = LogInStudent(GetParam());
     TQV3DEGF window(session(), code);
     window.show();
-    const QString graded =
-        QStringLiteral("from dt.deptprg t2 join dt.stgrad t1 on t1.prgid = t2.id and t1.stid = '%1' "
-                       "where t2.ismast = '1' and t2.deptid = '%2' "
-                       "and coalesce(t1.deg1,0)+coalesce(t1.deg2,0)+coalesce(t1.deg,0) > 0")
-            .arg(code, code.left(2));
+    const QString graded = QStringLiteral(
+                               "from dt.deptprg t2 join dt.stgrad t1 on t1.prgid = t2.id and t1.stid = '%1' "
+                               "where t2.ismast = '1' and t2.deptid = '%2' "
+                               "and coalesce(t1.deg1,0)+coalesce(t1.deg2,0)+coalesce(t1.deg,0) > 0")
+                               .arg(code, code.left(2));
     EXPECT_EQ(ColumnTexts(*window.Grades(), QStringLiteral("PRG_ID")),
               AdminRows(QStringLiteral("select t2.id ") + graded + QStringLiteral(" order by t2.ord1")));
     const double credits =
-        Admin(QStringLiteral("select coalesce(sum(t2.dimo), 0) ") + graded + QStringLiteral(" and t1.deg >= 5")).toDouble();
+        Admin(QStringLiteral("select coalesce(sum(t2.dimo), 0) ") + graded + QStringLiteral(" and t1.deg >= 5"))
+            .toDouble();
     EXPECT_DOUBLE_EQ(window.CreditTotal(), credits);
     EXPECT_EQ(window.edECTS()->text(), CreditTotalText(credits));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

@@ -48,8 +48,8 @@ TEST_F(HistoryTest, RegistrationsNewestFirstWithTheClassesOfTheSelectedOne) {
                            QStringLiteral("Γκ"), QStringLiteral("Τελ"), QStringLiteral("ΔΜ")}));
     EXPECT_EQ(ShownTitles(*window.RegistrationGrid()),
               (QStringList{QStringLiteral("Ημνία"), QStringLiteral("Περ"), QStringLiteral("Ορ"), QStringLiteral("Εξ"),
-                           QStringLiteral("Συν.Μαθ"), QStringLiteral("Θ"), QStringLiteral("Ερ"), QStringLiteral("Συν.ΔΜ"),
-                           QStringLiteral("Θ"), QStringLiteral("Ερ")}));
+                           QStringLiteral("Συν.Μαθ"), QStringLiteral("Θ"), QStringLiteral("Ερ"),
+                           QStringLiteral("Συν.ΔΜ"), QStringLiteral("Θ"), QStringLiteral("Ερ")}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -65,14 +65,17 @@ TEST_F(HistoryTest, ClassNamesAndPassedGradesOfAnOlderRegistration) {
     int passed = 0;
     for (int row = 0; row < classes.RecordCount(); ++row) {
         const QString clid = ColumnTexts(classes, QStringLiteral("CLID"))[row];
-        EXPECT_EQ(ColumnTexts(classes, QStringLiteral("XCLASSNAME"))[row],
-                  Admin(QStringLiteral("select substr(dt.f_classd_deptprgname(id), 1, 60) from dt.classd where streg = %1 "
-                                       "and clid = '%2'")
-                            .arg(oldest, clid)));
-        const double deg = Admin(QStringLiteral("select coalesce(deg, 0) from dt.classd where streg = %1 and clid = '%2'")
-                                     .arg(oldest, clid))
-                               .toDouble();
-        EXPECT_EQ(CellColour(*window.ClassGrid(), row, QStringLiteral("DEG")), deg >= 5 ? cell::kLime : QColor()) << clid.toStdString();
+        EXPECT_EQ(
+            ColumnTexts(classes, QStringLiteral("XCLASSNAME"))[row],
+            Admin(QStringLiteral("select substr(dt.f_classd_deptprgname(id), 1, 60) from dt.classd where streg = %1 "
+                                 "and clid = '%2'")
+                      .arg(oldest, clid)));
+        const double deg =
+            Admin(QStringLiteral("select coalesce(deg, 0) from dt.classd where streg = %1 and clid = '%2'")
+                      .arg(oldest, clid))
+                .toDouble();
+        EXPECT_EQ(CellColour(*window.ClassGrid(), row, QStringLiteral("DEG")), deg >= 5 ? cell::kLime : QColor())
+            << clid.toStdString();
         if (deg >= 5) ++passed;
     }
     EXPECT_GT(passed, 0);

@@ -22,7 +22,8 @@ class LabGroupsTest : public StudentViewsTest {
 protected:
     QString Period() { return DeptOb(session()).GetValue(QStringLiteral("REG_PERIOD")); }
     int DeclarationOf(const QString& classCode) {
-        return Admin(QStringLiteral("select id from dt.classd where stid = '%1' and clid = '%2'").arg(me, classCode)).toInt();
+        return Admin(QStringLiteral("select id from dt.classd where stid = '%1' and clid = '%2'").arg(me, classCode))
+            .toInt();
     }
     QString GroupOf(const QString& classCode) {
         return Admin(QStringLiteral("select grp || '/' || grpid from dt.classd where stid = '%1' and clid = '%2'")
@@ -30,8 +31,9 @@ protected:
     }
     // Another student of the class moves from group 1 to the group.
     QString MoveOtherStudentSql(const QString& classCode, const QString& group) {
-        return QStringLiteral("update dt.classd set grp = '%2', grpid = '%1-%2' where clid = '%1' and grpid = '%1-1' "
-                              "and stid <> 'DE00002'")
+        return QStringLiteral(
+                   "update dt.classd set grp = '%2', grpid = '%1-%2' where clid = '%1' and grpid = '%1-1' "
+                   "and stid <> 'DE00002'")
             .arg(classCode, group);
     }
     std::unique_ptr<TxPickGroupF> Picker(const QString& classCode, const QString& currentGroup) {
@@ -53,9 +55,9 @@ TEST_F(LabGroupsTest, ListsTheDeclaredClassesOfThePeriodThatHaveAGroup) {
         "and c1.grpid is not null and c2.perid = (select reg_period from dt.dept where id = 'DE') order by 1"));
     ASSERT_EQ(expected.size(), 2);
     EXPECT_EQ(classes, expected);
-    EXPECT_EQ(ShownTitles(*window.Grid()), (QStringList{QStringLiteral("Τάξη"), QStringLiteral("Τελ"),
-                                                       QStringLiteral("Περιγραφή Μαθήματος"), QStringLiteral("Γκρουπ"),
-                                                       QStringLiteral("Περιγραφή Γκρουπ")}));
+    EXPECT_EQ(ShownTitles(*window.Grid()),
+              (QStringList{QStringLiteral("Τάξη"), QStringLiteral("Τελ"), QStringLiteral("Περιγραφή Μαθήματος"),
+                           QStringLiteral("Γκρουπ"), QStringLiteral("Περιγραφή Γκρουπ")}));
     // Classes with several groups have their name on lime.
     EXPECT_EQ(CellColour(*window.Grid(), 0, QStringLiteral("CL_NAME")), cell::kLime);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -115,7 +117,6 @@ struct MoveCase {
 };
 inline void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
-
 class LabGroupMoveTest : public LabGroupsTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(LabGroupMoveTest, MovesToTheGroupAndClosesWithOk) {
@@ -137,12 +138,11 @@ TEST_P(LabGroupMoveTest, MovesToTheGroupAndClosesWithOk) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LabGroupMoveTest,
-    ::testing::Values(MoveCase{"OpenGroupWithRoom", "DE2613012", "2", ""},
-                      MoveCase{"CapacityZeroIsUnlimited", "DE2613022", "2",
-                               "update dt.clgrp set cap1 = 0 where id = 'DE2613022-2'"}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LabGroupMoveTest,
+                         ::testing::Values(MoveCase{"OpenGroupWithRoom", "DE2613012", "2", ""},
+                                           MoveCase{"CapacityZeroIsUnlimited", "DE2613022", "2",
+                                                    "update dt.clgrp set cap1 = 0 where id = 'DE2613022-2'"}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -154,7 +154,6 @@ struct RefusalCase {
     bool refusedByClient;     // refused before anything is sent (the list is then read again)
 };
 inline void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
 
 class LabGroupRefusalTest : public LabGroupsTest, public ::testing::WithParamInterface<RefusalCase> {
 protected:
@@ -200,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "grpid = 'DE2613022-1' and stid <> 'DE00002';update dt.clgrp set cap1 = 1 where id = 'DE2613022-2'",
                     kFullGroup, false},
         RefusalCase{"ClosedMeanwhileRefusedByTheServer", "DE2613022", "2", "",
-                    "update dt.clgrp set actv1 = '0' where id = 'DE2613022-2'", kClosedGroup,
-                    false}),
+                    "update dt.clgrp set actv1 = '0' where id = 'DE2613022-2'", kClosedGroup, false}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LabGroupsTest, ARefusalReloadsTheGroupsSoNewCountsShow) {

@@ -45,7 +45,8 @@ TEST_P(ProgrammeOfDepartmentTest, ListsTheActiveCoursePartsBySemester) {
     TxSHOWDEPTPRGF window(session(), dept);
     window.show();
     const QStringList expected = AdminRows(
-        QStringLiteral("select id from dt.deptprg where id like '%1%' and ismast = '0' and isactive = '1' order by sem, ord1")
+        QStringLiteral(
+            "select id from dt.deptprg where id like '%1%' and ismast = '0' and isactive = '1' order by sem, ord1")
             .arg(dept));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(ColumnTexts(*window.Programme(), QStringLiteral("ID")), expected);
@@ -90,20 +91,22 @@ TEST_F(ProgrammeTest, LaboratoryPartsAreMarked) {
 TEST_F(ProgrammeTest, ChoiceGroupsTextNamesEachActiveGroupWithItsCoursesAndRules) {
     LogInStudent("student");
     QString expected;
-    const QStringList groups = AdminRows(QStringLiteral(
-        "select id || '|' || dsc || '|' || max1 || '|' || fl1 || '|' || fl2 from dt.deptprg_epil "
-        "where id like 'DE%' and actv = '1' order by id"));
+    const QStringList groups = AdminRows(
+        QStringLiteral("select id || '|' || dsc || '|' || max1 || '|' || fl1 || '|' || fl2 from dt.deptprg_epil "
+                       "where id like 'DE%' and actv = '1' order by id"));
     ASSERT_EQ(groups.size(), 2);
     for (const QString& group : groups) {
         const QStringList g = group.split(QLatin1Char('|'));
         expected += QString(55, QLatin1Char('=')) + QLatin1Char('\n') + g[1] + QStringLiteral(". ") + g[2] +
                     QStringLiteral(" από τα παρακάτω :\n");
-        for (const QString& member : AdminRows(QStringLiteral("select d.prgid0 || '-' || p.name from dt.deptprg_epild d "
-                                                              "join dt.deptprg p on p.id = d.prgid0 where d.epilid = '%1' "
-                                                              "order by d.prgid0")
-                                                   .arg(g[0])))
+        for (const QString& member :
+             AdminRows(QStringLiteral("select d.prgid0 || '-' || p.name from dt.deptprg_epild d "
+                                      "join dt.deptprg p on p.id = d.prgid0 where d.epilid = '%1' "
+                                      "order by d.prgid0")
+                           .arg(g[0])))
             expected += QStringLiteral("  *") + member + QLatin1Char('\n');
-        if (g[3] == QLatin1String("1")) expected += QStringLiteral("  Επίλογη μαθήματος σε δήλωση δεσμέυει το μάθημα\n");
+        if (g[3] == QLatin1String("1"))
+            expected += QStringLiteral("  Επίλογη μαθήματος σε δήλωση δεσμέυει το μάθημα\n");
         if (g[4] == QLatin1String("1")) expected += QStringLiteral("  Εισαγωγή βαθμού σε μάθημα δεσμέυει το μάθημα\n");
     }
     EXPECT_EQ(ChoiceGroupsText(QStringLiteral("DE")), expected);

@@ -88,7 +88,8 @@ QStringList CutColumns(const DataGridBase& grid) {
         const QString title = model->headerData(column, Qt::Horizontal).toString();
         int widest = grid.fontMetrics().horizontalAdvance(title);
         for (int row = 0; row < model->rowCount(); ++row)
-            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
+            widest =
+                std::max(widest, grid.fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
         if (widest > grid.columnWidth(column) - 2 * margin) cut.append(title);
     }
     return cut;

@@ -58,8 +58,8 @@ protected:
     std::unique_ptr<Session> session_;
     std::unique_ptr<ClientSocket> socket;
     QString me;
-    QStringList messages;    // message window texts
-    QStringList sqlWindow;   // statements shown after a failure
+    QStringList messages;   // message window texts
+    QStringList sqlWindow;  // statements shown after a failure
     QList<GridPrintRequest> printed;
 };
 

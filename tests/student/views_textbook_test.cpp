@@ -60,7 +60,6 @@ struct PickCase {
 };
 inline void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TextbookPickTest : public TextbookTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(TextbookPickTest, AnswersTheChosenCodeOrNothing) {
@@ -72,25 +71,21 @@ TEST_P(TextbookPickTest, AnswersTheChosenCodeOrNothing) {
         ASSERT_TRUE(window.List()->Locate(QStringLiteral("ID"), QString::fromLatin1(c.moveTo)));
     }
     switch (c.way) {
-    case Way::kButton:
-        window.btnChoose()->click();
-        break;
-    case Way::kEnter: {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(window.Grid(), &enter);
-        break;
-    }
-    case Way::kDoubleClick:
-        emit window.Grid()->doubleClicked(window.Grid()->model()->index(window.List()->RecNo(), 0));
-        break;
-    case Way::kEscape: {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(window.Grid(), &escape);
-        break;
-    }
-    case Way::kClose:
-        window.close();
-        break;
+        case Way::kButton: window.btnChoose()->click(); break;
+        case Way::kEnter: {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(window.Grid(), &enter);
+            break;
+        }
+        case Way::kDoubleClick:
+            emit window.Grid()->doubleClicked(window.Grid()->model()->index(window.List()->RecNo(), 0));
+            break;
+        case Way::kEscape: {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window.Grid(), &escape);
+            break;
+        }
+        case Way::kClose: window.close(); break;
     }
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result() == QDialog::Accepted, c.accepted);
@@ -99,14 +94,14 @@ TEST_P(TextbookPickTest, AnswersTheChosenCodeOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextbookPickTest,
-    ::testing::Values(PickCase{"ButtonTakesTheCurrentRow", "DE2613011", "M00004", "M00019", Way::kButton, "M00019", true},
-                      PickCase{"EnterTakesTheCurrentRow", "DE2613011", "", "M00004", Way::kEnter, "M00004", true},
-                      PickCase{"DoubleClickTakesTheCurrentRow", "DE2613011", "M00004", "M00019", Way::kDoubleClick,
-                               "M00019", true},
-                      PickCase{"KeepingTheCurrentOne", "DE2613011", "M00004", "", Way::kButton, "M00004", true},
-                      PickCase{"EscapeAnswersNothing", "DE2613011", "M00004", "M00019", Way::kEscape, "", false},
-                      PickCase{"CloseBoxAnswersNothing", "DE2613011", "M00004", "M00019", Way::kClose, "", false},
-                      PickCase{"AClassWithoutTextbooksAnswersNothing", "DE2613012", "", "", Way::kButton, "", true}),
+    ::testing::Values(
+        PickCase{"ButtonTakesTheCurrentRow", "DE2613011", "M00004", "M00019", Way::kButton, "M00019", true},
+        PickCase{"EnterTakesTheCurrentRow", "DE2613011", "", "M00004", Way::kEnter, "M00004", true},
+        PickCase{"DoubleClickTakesTheCurrentRow", "DE2613011", "M00004", "M00019", Way::kDoubleClick, "M00019", true},
+        PickCase{"KeepingTheCurrentOne", "DE2613011", "M00004", "", Way::kButton, "M00004", true},
+        PickCase{"EscapeAnswersNothing", "DE2613011", "M00004", "M00019", Way::kEscape, "", false},
+        PickCase{"CloseBoxAnswersNothing", "DE2613011", "M00004", "M00019", Way::kClose, "", false},
+        PickCase{"AClassWithoutTextbooksAnswersNothing", "DE2613012", "", "", Way::kButton, "", true}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 // The keyboard base window sees a key first: Enter on the button moves on

@@ -21,8 +21,7 @@ protected:
     void TearDown() override { RefreshToday(); }
 };
 
-TEST(DaySerials, LegacyDayCount)
-{
+TEST(DaySerials, LegacyDayCount) {
     EXPECT_EQ(DaySerial(QDate(1899, 12, 30)), 0);
     EXPECT_EQ(DaySerial(QDate(1900, 1, 1)), 2);
     EXPECT_EQ(DaySerial(QDate(2004, 3, 5)), 38051);
@@ -35,15 +34,13 @@ TEST(DaySerials, LegacyDayCount)
     EXPECT_EQ(DayOfWeek(QDate(2026, 5, 23)), 7);  // Saturday
 }
 
-TEST_F(FixedToday, TodayCanBeFixedAndRefreshed)
-{
+TEST_F(FixedToday, TodayCanBeFixedAndRefreshed) {
     EXPECT_EQ(Today(), QDate(2026, 5, 20));
     RefreshToday();
     EXPECT_EQ(Today(), QDate::currentDate());
 }
 
-TEST_F(FixedToday, ParseDateForms)
-{
+TEST_F(FixedToday, ParseDateForms) {
     struct Case {
         const char* text;
         bool ok;
@@ -88,8 +85,7 @@ TEST_F(FixedToday, ParseDateForms)
     }
 }
 
-TEST_F(FixedToday, ParseDateEmptyText)
-{
+TEST_F(FixedToday, ParseDateEmptyText) {
     QDate d(1990, 1, 1);
     EXPECT_TRUE(ParseDate(S("  "), d, false));
     EXPECT_FALSE(d.isValid());
@@ -99,8 +95,7 @@ TEST_F(FixedToday, ParseDateEmptyText)
     EXPECT_FALSE(ParseDateOr0(QString()).isValid());
 }
 
-TEST(DateText, DateStrAndShortWindow)
-{
+TEST(DateText, DateStrAndShortWindow) {
     struct Case {
         QDate d;
         const char* dateStr;
@@ -126,8 +121,7 @@ TEST(DateText, DateStrAndShortWindow)
     EXPECT_EQ(DateStrDay(QDate()), QString());
 }
 
-TEST(DateText, DateStrFmtCodes)
-{
+TEST(DateText, DateStrFmtCodes) {
     const QDate d(2004, 3, 5);
     EXPECT_EQ(DateStrFmt(1, d), S("05/03/04"));
     EXPECT_EQ(DateStrFmt(2, d), S("03/05/04"));
@@ -141,8 +135,7 @@ TEST(DateText, DateStrFmtCodes)
     EXPECT_EQ(DateStrFmt(4, QDate(1899, 12, 29)), S("29/12/1899"));
 }
 
-TEST(DateText, DateTimesRangesAndStamps)
-{
+TEST(DateText, DateTimesRangesAndStamps) {
     const QDateTime dt(QDate(2004, 3, 5), QTime(13, 7, 9, 45));
     EXPECT_EQ(DateTimeStr(dt), S("05/03/2004 13:07:09"));
     EXPECT_EQ(DateTimeStrShort(dt), S("05/03/04 13:07:09"));
@@ -163,13 +156,11 @@ TEST(DateText, DateTimesRangesAndStamps)
     EXPECT_EQ(TimeStamp(QTime(1, 2, 3, 4)), S("010203004"));
     EXPECT_EQ(DateTimeStamp(dt), S("20040305130709045"));
     EXPECT_EQ(SpreadsheetDateFormat(), S("mm/dd/yy"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
-                    .match(NowTimeStampMs())
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$")).match(NowTimeStampMs()).hasMatch());
 }
 
-TEST(DateText, SecondsAndTwoDigits)
-{
+TEST(DateText, SecondsAndTwoDigits) {
     struct Case {
         int ms;
         const char* expected;
@@ -178,8 +169,7 @@ TEST(DateText, SecondsAndTwoDigits)
         {996, "07.**"},  // 99.6 rounds to 100, which does not fit
         {994, "07.99"}, {5, "07.00"}, {15, "07.02"}, {25, "07.02"}, {0, "07.00"}, {120, "07.12"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SecondsStr(QTime(0, 0, 7, c.ms)), S(c.expected)) << c.ms;
+    for (const Case& c : cases) EXPECT_EQ(SecondsStr(QTime(0, 0, 7, c.ms)), S(c.expected)) << c.ms;
 
     EXPECT_EQ(TwoDigits(0), S("00"));
     EXPECT_EQ(TwoDigits(7), S("07"));
@@ -187,23 +177,19 @@ TEST(DateText, SecondsAndTwoDigits)
     EXPECT_EQ(TwoDigits(100), S("**"));
 }
 
-TEST(Years, FullAndShortYear)
-{
-    const std::vector<std::pair<int, int>> full = {{70, 2070}, {71, 1971}, {0, 2000},  {99, 1999},
+TEST(Years, FullAndShortYear) {
+    const std::vector<std::pair<int, int>> full = {{70, 2070}, {71, 1971}, {0, 2000},   {99, 1999},
                                                    {100, 100}, {-1, -1},   {2003, 2003}};
-    for (auto [in, out] : full)
-        EXPECT_EQ(FullYear(in), out) << in;
+    for (auto [in, out] : full) EXPECT_EQ(FullYear(in), out) << in;
     const std::vector<std::pair<int, int>> shortYears = {{1969, 1969}, {1970, 70}, {1999, 99}, {2000, 0}, {2049, 49}};
-    for (auto [in, out] : shortYears)
-        EXPECT_EQ(ShortYear(in), out) << in;
+    for (auto [in, out] : shortYears) EXPECT_EQ(ShortYear(in), out) << in;
     EXPECT_EQ(MonthOfDate(QDate(2004, 3, 5)), 3);
     EXPECT_EQ(YearOfDate(QDate(2004, 3, 5)), 2004);
     EXPECT_EQ(YearOfDate(QDate()), 0);
     EXPECT_EQ(MonthOfDate(QDate()), 0);
 }
 
-TEST(Periods, MonthYearAndWeekBounds)
-{
+TEST(Periods, MonthYearAndWeekBounds) {
     EXPECT_EQ(MonthBounds(QDate(2003, 12, 15)), std::make_pair(QDate(2003, 12, 1), QDate(2003, 12, 31)));
     EXPECT_EQ(MonthBounds(QDate(2024, 2, 10)), std::make_pair(QDate(2024, 2, 1), QDate(2024, 2, 29)));
     EXPECT_EQ(MonthBounds(QDate(2023, 2, 28)), std::make_pair(QDate(2023, 2, 1), QDate(2023, 2, 28)));
@@ -225,28 +211,25 @@ TEST(Periods, MonthYearAndWeekBounds)
     EXPECT_EQ(end, QDateTime(QDate(2026, 5, 24), QTime(10, 30)));
 }
 
-TEST(Numbers, RoundIntHalvesToEven)
-{
-    const std::vector<std::pair<double, int>> cases = {{2.5, 2},  {3.5, 4},  {-2.5, -2}, {-3.5, -4}, {0.5, 0},
-                                                       {-0.5, 0}, {1.5, 2},  {2.4, 2},   {2.6, 3},   {-2.6, -3}};
-    for (auto [x, expected] : cases)
-        EXPECT_EQ(RoundInt(x), expected) << x;
+TEST(Numbers, RoundIntHalvesToEven) {
+    const std::vector<std::pair<double, int>> cases = {{2.5, 2},  {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0},
+                                                       {-0.5, 0}, {1.5, 2}, {2.4, 2},   {2.6, 3},   {-2.6, -3}};
+    for (auto [x, expected] : cases) EXPECT_EQ(RoundInt(x), expected) << x;
 }
 
-TEST(Numbers, NumStrAndFormats)
-{
+TEST(Numbers, NumStrAndFormats) {
     struct Case {
         double x;
         int dec;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {12345.5, 2, "12.345,50"}, {NoInt, 0, ""},           {-3299, 2, "-3.299,00"}, {1234567, 0, "1.234.567"},
-        {-0.4, 0, "0"},            {0.5, 0, "1"},            {2.675, 2, "2,68"},       {999.995, 2, "1.000,00"},
-        {0, 2, "0,00"},            {-1234.5, 1, "-1.234,5"}, {123, -1, "123"},         {0.6, 4, "0,6000"},
+        {12345.5, 2, "12.345,50"}, {NoInt, 0, ""},           {-3299, 2, "-3.299,00"},
+        {1234567, 0, "1.234.567"}, {-0.4, 0, "0"},           {0.5, 0, "1"},
+        {2.675, 2, "2,68"},        {999.995, 2, "1.000,00"}, {0, 2, "0,00"},
+        {-1234.5, 1, "-1.234,5"},  {123, -1, "123"},         {0.6, 4, "0,6000"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NumStr(c.x, c.dec), S(c.expected)) << c.x << " dec " << c.dec;
+    for (const Case& c : cases) EXPECT_EQ(NumStr(c.x, c.dec), S(c.expected)) << c.x << " dec " << c.dec;
 
     EXPECT_EQ(NumberFormat(0), S("#,##0"));
     EXPECT_EQ(NumberFormat(3), S("#,##0.000"));
@@ -271,26 +254,23 @@ TEST(Numbers, NumStrAndFormats)
     EXPECT_EQ(FormatNumDefault(S("0.00"), NoInt), QString());
 }
 
-TEST(Numbers, FloatStrForSql)
-{
+TEST(Numbers, FloatStrForSql) {
     struct Case {
         double x;
         int dec;
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {7.5, 2, "7.5"},        {8, 2, "8.0"},     {8, 0, "8"},         {-0.125, 2, "-0.13"},
-        {1234.5, 1, "1234.5"},  {0.004, 2, "0.0"}, {-0.004, 2, "0.0"},  {12.3456, 3, "12.346"},
-        {1e6, 2, "1000000.0"},  {7.25, 0, "7"},
+        {7.5, 2, "7.5"},       {8, 2, "8.0"},     {8, 0, "8"},        {-0.125, 2, "-0.13"},
+        {1234.5, 1, "1234.5"}, {0.004, 2, "0.0"}, {-0.004, 2, "0.0"}, {12.3456, 3, "12.346"},
+        {1e6, 2, "1000000.0"}, {7.25, 0, "7"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FloatStr(c.x, c.dec), S(c.expected)) << c.x << " dec " << c.dec;
+    for (const Case& c : cases) EXPECT_EQ(FloatStr(c.x, c.dec), S(c.expected)) << c.x << " dec " << c.dec;
     EXPECT_EQ(FloatStr0(2.5), S("3"));
     EXPECT_EQ(FloatStr0(-7.2), S("-7"));
 }
 
-TEST(Numbers, MinNonZero)
-{
+TEST(Numbers, MinNonZero) {
     EXPECT_DOUBLE_EQ(MinNonZero(0, 5, false), 5);
     EXPECT_DOUBLE_EQ(MinNonZero(5, 0, false), 5);
     EXPECT_DOUBLE_EQ(MinNonZero(0, 5, true), 0);

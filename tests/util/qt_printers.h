@@ -9,15 +9,12 @@
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
+inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '[';
-    for (qsizetype i = 0; i < list.size(); ++i)
-        *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
+    for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
     *os << ']';
 }
 
-inline void PrintTo(const QDate& d, std::ostream* os)
-{
+inline void PrintTo(const QDate& d, std::ostream* os) {
     *os << (d.isValid() ? d.toString(Qt::ISODate).toStdString() : std::string("<no date>"));
 }

@@ -27,42 +27,35 @@ QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 // on the directory the tests run in.
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         savedStartDir_ = StartDir();
         ResetBasuForTesting();
         SetStartDir(dir_.path());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetBasuForTesting();
         SetStartDir(savedStartDir_);
     }
 
-    void WriteParams(const QByteArray& content)
-    {
+    void WriteParams(const QByteArray& content) {
         QFile file(dir_.filePath(QStringLiteral("NParams.dat")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
     }
 
-    QStringList ReadLines(const QString& path)
-    {
+    QStringList ReadLines(const QString& path) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
         QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         return lines;
     }
 
     // The text after the "hh:mm:ss.zzz- " stamp of every line; a line without
     // the stamp is kept whole so that the comparison fails.
-    QStringList LogTexts(const QString& path)
-    {
+    QStringList LogTexts(const QString& path) {
         static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d- (.*)$"));
         QStringList texts;
         for (const QString& line : ReadLines(path)) {
@@ -78,8 +71,7 @@ protected:
     QString savedStartDir_;
 };
 
-TEST_F(StartupTest, StartDirectory)
-{
+TEST_F(StartupTest, StartDirectory) {
     EXPECT_EQ(StartDir(), dir_.path());
     EXPECT_EQ(StartDirSlash(), dir_.path() + u'/');
     SetStartDir(dir_.path() + u'/');
@@ -87,8 +79,7 @@ TEST_F(StartupTest, StartDirectory)
     EXPECT_EQ(NamedParamsFilePath(), dir_.path() + QStringLiteral("/NParams.dat"));
 }
 
-TEST_F(StartupTest, NamedParameterLines)
-{
+TEST_F(StartupTest, NamedParameterLines) {
     WriteParams(
         "; comment line\n"
         "NAME1 = 5 \n"
@@ -109,23 +100,17 @@ TEST_F(StartupTest, NamedParameterLines)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"NAME1", "5"},        // trimmed, and the first of two wins
-        {"name1", "5"},        // names compare case-insensitively
-        {"MYDEBUG", "dflt"},   // a commented-out line is not read
-        {"MIXED", "Case Value"},
-        {"Spaced Name", "v w"},
-        {"EMPTY", ""},
-        {"A", "b=c"},
-        {"tabbed", "x"},
-        {";NOTCOMMENT", "1"},  // only a ";" in the first column starts a comment
+        {"NAME1", "5"},       // trimmed, and the first of two wins
+        {"name1", "5"},       // names compare case-insensitively
+        {"MYDEBUG", "dflt"},  // a commented-out line is not read
+        {"MIXED", "Case Value"}, {"Spaced Name", "v w"}, {"EMPTY", ""}, {"A", "b=c"},
+        {"tabbed", "x"},         {";NOTCOMMENT", "1"},  // only a ";" in the first column starts a comment
         {"missing", "dflt"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NamedParam(S(c.name), S("dflt")), S(c.expected)) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(NamedParam(S(c.name), S("dflt")), S(c.expected)) << c.name;
 }
 
-TEST_F(StartupTest, NamedParametersReloadAndMissingFile)
-{
+TEST_F(StartupTest, NamedParametersReloadAndMissingFile) {
     LoadTheNamedParameters();  // no file: defaults only
     EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Port"), S("7774")), S("7774"));
 
@@ -139,8 +124,7 @@ TEST_F(StartupTest, NamedParametersReloadAndMissingFile)
     EXPECT_EQ(NamedParam(S("OTHER"), S("0")), S("1"));
 }
 
-TEST_F(StartupTest, NamedParametersInEitherEncoding)
-{
+TEST_F(StartupTest, NamedParametersInEitherEncoding) {
     WriteParams(QByteArray("EXPIMPDIR=/srv/") + QString::fromUtf8("Εξαγωγή").toUtf8() + "\n");
     LoadTheNamedParameters();
     EXPECT_EQ(NamedParam(S("EXPIMPDIR"), QString()), S("/srv/Εξαγωγή"));
@@ -150,8 +134,7 @@ TEST_F(StartupTest, NamedParametersInEitherEncoding)
     EXPECT_EQ(NamedParam(S("EXPIMPDIR"), QString()), S("/srv/Εξαγωγή"));
 }
 
-TEST_F(StartupTest, TraceWritesOnlyWhenSwitchedOn)
-{
+TEST_F(StartupTest, TraceWritesOnlyWhenSwitchedOn) {
     WriteParams("OVDEBUG0=0\n");
     LoadTheNamedParameters();
     Trace(S("not written"));
@@ -164,8 +147,7 @@ TEST_F(StartupTest, TraceWritesOnlyWhenSwitchedOn)
     EXPECT_EQ(LogTexts(TracePath()), (QStringList{"first", S("δεύτερη")}));
 }
 
-TEST_F(StartupTest, DebugLogOnlyWhenSwitchedOn)
-{
+TEST_F(StartupTest, DebugLogOnlyWhenSwitchedOn) {
     WriteParams("MYDEBUG=0\n");
     LoadTheNamedParameters();
     StartDebugLog();
@@ -188,8 +170,7 @@ TEST_F(StartupTest, DebugLogOnlyWhenSwitchedOn)
     EXPECT_EQ(LogTexts(name), (QStringList{"one", "two"}));
 }
 
-TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted)
-{
+TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted) {
     WriteParams("MYDEBUG=1\n");
     LoadTheNamedParameters();
     DebugLog(S("early"));
@@ -197,8 +178,7 @@ TEST_F(StartupTest, DebugLogNamesItselfWhenNotStarted)
     EXPECT_EQ(LogTexts(DebugLogFileName()), QStringList{"early"});
 }
 
-TEST_F(StartupTest, InitBasuRunsOnceWithTheParametersRead)
-{
+TEST_F(StartupTest, InitBasuRunsOnceWithTheParametersRead) {
     WriteParams("OVDEBUG0=1\nMYDEBUG=1\nQV3EP_ASTA_Port=7771\n");
     int registrations = 0;
     QString portSeenByRegistration;
@@ -227,8 +207,7 @@ TEST_F(StartupTest, InitBasuRunsOnceWithTheParametersRead)
     EXPECT_EQ(DebugLogFileName(), logName);
 }
 
-TEST_F(StartupTest, ShippedParameterFile)
-{
+TEST_F(StartupTest, ShippedParameterFile) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/config/NParams.dat"), NamedParamsFilePath()));
     InitBasu(false, nullptr);
     EXPECT_EQ(NamedParam(S("QV3EP_ASTA_Host"), QString()), S("127.0.0.1"));
@@ -236,8 +215,7 @@ TEST_F(StartupTest, ShippedParameterFile)
     EXPECT_EQ(NamedParam(S("OVDEBUG0"), S("x")), S("0"));
 }
 
-TEST_F(StartupTest, ExportDirectory)
-{
+TEST_F(StartupTest, ExportDirectory) {
     LoadTheNamedParameters();
     const QString byDefault = dir_.path() + QStringLiteral("/ExpImp");
     EXPECT_EQ(ExportDir(), byDefault);
@@ -262,16 +240,13 @@ TEST_F(StartupTest, ExportDirectory)
     EXPECT_FALSE(QDir(noParent).exists());
 }
 
-TEST(StartupHelpers, StripTrailingBackslash)
-{
+TEST(StartupHelpers, StripTrailingBackslash) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"", ""}, {"a\\", "a"}, {"a/", "a"}, {"a\\\\", "a\\"}, {"a//", "a/"}, {"/", ""}, {"a/b", "a/b"}};
-    for (auto [in, out] : cases)
-        EXPECT_EQ(StripTrailingBackslash(S(in)), S(out)) << in;
+    for (auto [in, out] : cases) EXPECT_EQ(StripTrailingBackslash(S(in)), S(out)) << in;
 }
 
-TEST(StartupHelpers, EnvironmentValues)
-{
+TEST(StartupHelpers, EnvironmentValues) {
     const QByteArray savedTemp = qgetenv("TEMP");
     const QByteArray savedTmp = qgetenv("TMP");
     const bool hadTemp = qEnvironmentVariableIsSet("TEMP");
@@ -290,14 +265,11 @@ TEST(StartupHelpers, EnvironmentValues)
     qunsetenv("TMP");
     EXPECT_EQ(TempDir(), QDir::tempPath());
 
-    if (hadTemp)
-        qputenv("TEMP", savedTemp);
-    if (hadTmp)
-        qputenv("TMP", savedTmp);
+    if (hadTemp) qputenv("TEMP", savedTemp);
+    if (hadTmp) qputenv("TMP", savedTmp);
 }
 
-QCoreApplication& App()
-{
+QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "util_tests";
     static char* argv[] = {name, nullptr};
@@ -305,8 +277,7 @@ QCoreApplication& App()
     return app;
 }
 
-TEST(StartupDelay, TinyWaitsReturnWithoutRunningEvents)
-{
+TEST(StartupDelay, TinyWaitsReturnWithoutRunningEvents) {
     App();
     bool fired = false;
     QTimer::singleShot(0, [&fired] { fired = true; });
@@ -322,8 +293,7 @@ TEST(StartupDelay, TinyWaitsReturnWithoutRunningEvents)
 // The program's fixed locale values are Greek ones: they agree with Qt's
 // own Greek locale data (short day and month names follow the old program's
 // unaccented forms, so only their first letters are compared).
-TEST(StartupValues, LocaleValuesAgreeWithTheGreekLocale)
-{
+TEST(StartupValues, LocaleValuesAgreeWithTheGreekLocale) {
     const QLocale greek(QLocale::Greek, QLocale::Greece);
     EXPECT_EQ(ThousandSeparator(), greek.groupSeparator().at(0));
     EXPECT_EQ(DecimalSeparator(), greek.decimalPoint().at(0));

@@ -11,8 +11,7 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-TEST(TrimStr, RemovesOnlyBlanks)
-{
+TEST(TrimStr, RemovesOnlyBlanks) {
     EXPECT_EQ(TrimStr(S("  ab c \t")), S("ab c"));
     EXPECT_EQ(TrimStr(S("\r\n\v\f\tx\r\n")), S("x"));
     EXPECT_EQ(TrimStr(S(" \t ")), QString());
@@ -21,8 +20,7 @@ TEST(TrimStr, RemovesOnlyBlanks)
     EXPECT_EQ(TrimStr(withControl), QString(QChar(1)) + S("ab"));
 }
 
-TEST(StripRightLeft, RemoveRepeatedAffixes)
-{
+TEST(StripRightLeft, RemoveRepeatedAffixes) {
     struct Case {
         const char* s;
         const char* affix;
@@ -30,12 +28,8 @@ TEST(StripRightLeft, RemoveRepeatedAffixes)
         const char* left;
     };
     const std::vector<Case> cases = {
-        {"10000", "0", "1", "10000"},
-        {"0000", "0", "", ""},
-        {"  ab  ", "", "  ab", "ab  "},
-        {"abab-ab", "ab", "abab-", "-ab"},
-        {"", "x", "", ""},
-        {"xyz", "q", "xyz", "xyz"},
+        {"10000", "0", "1", "10000"},      {"0000", "0", "", ""}, {"  ab  ", "", "  ab", "ab  "},
+        {"abab-ab", "ab", "abab-", "-ab"}, {"", "x", "", ""},     {"xyz", "q", "xyz", "xyz"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StripRight(S(c.s), S(c.affix)), S(c.right)) << c.s << " / " << c.affix;
@@ -43,8 +37,7 @@ TEST(StripRightLeft, RemoveRepeatedAffixes)
     }
 }
 
-TEST(Cutting, PairsAndRemovals)
-{
+TEST(Cutting, PairsAndRemovals) {
     EXPECT_EQ(RemoveThousandSep(S(" 1.234.567 ")), S("1234567"));
     EXPECT_EQ(RemoveAllTrim(S(" a--b-- "), S("--")), S("ab"));
 
@@ -60,8 +53,7 @@ TEST(Cutting, PairsAndRemovals)
     EXPECT_EQ(ValueOfPair(S("a=b=c"), S("=")), S("b=c"));
 }
 
-TEST(Tokens, TokenExTable)
-{
+TEST(Tokens, TokenExTable) {
     struct Case {
         const char* s;
         const char* sep;
@@ -98,24 +90,21 @@ TEST(Tokens, TokenExTable)
     EXPECT_EQ(Token(S("a; b ;c"), S(";"), 2), S("b"));
 }
 
-TEST(Tokens, TokenCountTable)
-{
+TEST(Tokens, TokenCountTable) {
     struct Case {
         const char* s;
         const char* sep;
         int expected;
     };
     const std::vector<Case> cases = {
-        {"", ";", 0},        {"a", ";", 1},        {"a;b", ";", 2},       {"a;b;", ";", 2},
-        {"a;;b", ";", 3},    {";a", ";", 2},       {";", ";", 1},         {"a;;", ";", 2},
-        {"a::b", "::", 2},   {"a::b::", "::", 3},  {"::", "::", 2},       {"a:b", "::", 1},
+        {"", ";", 0},  {"a", ";", 1},   {"a;b", ";", 2},   {"a;b;", ";", 2},    {"a;;b", ";", 3}, {";a", ";", 2},
+        {";", ";", 1}, {"a;;", ";", 2}, {"a::b", "::", 2}, {"a::b::", "::", 3}, {"::", "::", 2},  {"a:b", "::", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TokenCount(S(c.s), S(c.sep)), c.expected) << "\"" << c.s << "\" sep \"" << c.sep << "\"";
 }
 
-TEST(Tokens, IndexCountAndCharCodes)
-{
+TEST(Tokens, IndexCountAndCharCodes) {
     EXPECT_EQ(TokenIndex(S("b"), S("a; b ;c"), S(";")), 2);
     EXPECT_EQ(TokenIndex(S("B"), S("a;b"), S(";")), 0);
     EXPECT_EQ(TokenIndex(S("c"), S("a;c;c"), S(";")), 2);
@@ -133,8 +122,7 @@ TEST(Tokens, IndexCountAndCharCodes)
     EXPECT_EQ(CharCodesToStr(S("65")), QString());
 }
 
-TEST(StringLists, SplitToList)
-{
+TEST(StringLists, SplitToList) {
     struct Case {
         const char* s;
         const char* sep;
@@ -161,8 +149,7 @@ TEST(StringLists, SplitToList)
     SplitToList(S("a;b"), S(";"), nullptr, true);  // a missing list is tolerated
 }
 
-TEST(StringLists, JoinList)
-{
+TEST(StringLists, JoinList) {
     const QStringList xyz{"x", "y", "z"};
     EXPECT_EQ(JoinList(&xyz, S(","), S("'"), QString()), S("'x','y','z'"));
     EXPECT_EQ(JoinList(&xyz, S(", ")), S("x, y, z"));
@@ -175,8 +162,7 @@ TEST(StringLists, JoinList)
     EXPECT_EQ(JoinList(nullptr, S(",")), QString());
 }
 
-TEST(StringLists, GetPutDeleteFind)
-{
+TEST(StringLists, GetPutDeleteFind) {
     QStringList list{"a", "b"};
     EXPECT_EQ(ListGet(&list, 1), S("b"));
     EXPECT_EQ(ListGet(&list, 2), QString());
@@ -209,8 +195,7 @@ TEST(StringLists, GetPutDeleteFind)
     EXPECT_EQ(FindRowByTokens(&none, 1, 2, S(";"), S("a"), S("b"), true), -1);
 }
 
-TEST(Case, UpStrGreek)
-{
+TEST(Case, UpStrGreek) {
     struct Case {
         const char* s;
         const char* up;
@@ -232,8 +217,7 @@ TEST(Case, UpStrGreek)
     }
 }
 
-TEST(Case, LettersAndReplacing)
-{
+TEST(Case, LettersAndReplacing) {
     EXPECT_EQ(LatinToGreekCaps(S("ABEZHIKMNOPTYX")), S("ΑΒΕΖΗΙΚΜΝΟΡΤΥΧ"));
     EXPECT_EQ(LatinToGreekCaps(S("AC-12x")), S("ΑC-12x"));
     EXPECT_EQ(NormalizeIdText(S("  AB 123 456\t")), S("ΑΒ123456"));
@@ -254,8 +238,7 @@ TEST(Case, LettersAndReplacing)
     EXPECT_EQ(TranslateChars(S("a,b.c"), S(",."), S(".,")), S("a.b,c"));
 }
 
-TEST(Padding, PadStrAndPadNum)
-{
+TEST(Padding, PadStrAndPadNum) {
     EXPECT_EQ(PadStr(S("12345"), 3, true), S("123"));
     EXPECT_EQ(PadStr(S("ab"), 4, true), S("ab  "));
     EXPECT_EQ(PadStr(S("ab"), 4, false), S("  ab"));
@@ -269,16 +252,13 @@ TEST(Padding, PadStrAndPadNum)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"12345", 3, 1, "12345"}, {" 12 ", 5, 1, "00012"}, {" 12 ", 5, 2, "12000"},
-        {" 12 ", 5, 11, "   12"}, {" 12 ", 5, 12, "12   "}, {" 123 ", 3, 11, "123"},
-        {" 12 ", 5, 3, " 12 "},   {" 12 ", 5, 0, " 12 "},
+        {"12345", 3, 1, "12345"}, {" 12 ", 5, 1, "00012"}, {" 12 ", 5, 2, "12000"}, {" 12 ", 5, 11, "   12"},
+        {" 12 ", 5, 12, "12   "}, {" 123 ", 3, 11, "123"}, {" 12 ", 5, 3, " 12 "},  {" 12 ", 5, 0, " 12 "},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PadNum(S(c.s), c.width, c.mode), S(c.expected)) << c.s << " mode " << c.mode;
+    for (const Case& c : cases) EXPECT_EQ(PadNum(S(c.s), c.width, c.mode), S(c.expected)) << c.s << " mode " << c.mode;
 }
 
-TEST(Padding, CenterOverlayRepeat)
-{
+TEST(Padding, CenterOverlayRepeat) {
     EXPECT_EQ(Center(S(" ab "), 7), S("  ab   "));
     EXPECT_EQ(Center(S("abc"), 6), S(" abc  "));
     EXPECT_EQ(Center(S("abcdef"), 4), S("abcd"));
@@ -296,8 +276,7 @@ TEST(Padding, CenterOverlayRepeat)
     EXPECT_EQ(RepeatChar(-2, u'-'), QString());
 }
 
-TEST(SqlQuoting, QuotesAreDoubled)
-{
+TEST(SqlQuoting, QuotesAreDoubled) {
     EXPECT_EQ(SQLQuote(S("a'b")), S("'a''b'"));
     EXPECT_EQ(SQLQuote(QString()), S("''"));
     EXPECT_EQ(SQLQuote(S("'; DROP TABLE X; --")), S("'''; DROP TABLE X; --'"));
@@ -306,8 +285,7 @@ TEST(SqlQuoting, QuotesAreDoubled)
     EXPECT_EQ(SQLLikeQuote(S("a'")), S("'a''%'"));
 }
 
-TEST(NumberText, IntegerToText)
-{
+TEST(NumberText, IntegerToText) {
     EXPECT_EQ(IntStr(-42), S("-42"));
     EXPECT_EQ(IntStrOrEmpty(0), QString());
     EXPECT_EQ(IntStrOrEmpty(7), S("7"));
@@ -318,35 +296,22 @@ TEST(NumberText, IntegerToText)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {7, 3, "007"}, {1234, 3, "***"}, {123, 3, "123"}, {-5, 3, "0-5"},
-        {-50, 2, "**"}, {5, 0, ""},      {5, -1, ""},      {0, 2, "00"},
+        {7, 3, "007"},  {1234, 3, "***"}, {123, 3, "123"}, {-5, 3, "0-5"},
+        {-50, 2, "**"}, {5, 0, ""},       {5, -1, ""},     {0, 2, "00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IntStrZ(c.n, c.width), S(c.expected)) << c.n << " width " << c.width;
+    for (const Case& c : cases) EXPECT_EQ(IntStrZ(c.n, c.width), S(c.expected)) << c.n << " width " << c.width;
 }
 
-TEST(NumberText, TextToInteger)
-{
+TEST(NumberText, TextToInteger) {
     struct Case {
         const char* s;
         int strInt;
         int strIntNull;
     };
     const std::vector<Case> cases = {
-        {"", 0, NoInt},
-        {"   ", 0, NoInt},
-        {"-", 0, NoInt},
-        {"x1", 0, NoInt},
-        {"x", 0, NoInt},
-        {"7", 7, 7},
-        {"1.234", 1234, 1234},
-        {" 12 ", 12, 12},
-        {"12a", 0, NoInt},
-        {"-17", -17, -17},
-        {"+8", 8, 8},
-        {"1,5", 0, NoInt},
-        {"99999999999", 0, NoInt},
-        {"0", 0, 0},
+        {"", 0, NoInt}, {"   ", 0, NoInt},     {"-", 0, NoInt},           {"x1", 0, NoInt},  {"x", 0, NoInt},
+        {"7", 7, 7},    {"1.234", 1234, 1234}, {" 12 ", 12, 12},          {"12a", 0, NoInt}, {"-17", -17, -17},
+        {"+8", 8, 8},   {"1,5", 0, NoInt},     {"99999999999", 0, NoInt}, {"0", 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StrInt(S(c.s)), c.strInt) << "StrInt(\"" << c.s << "\")";
@@ -354,18 +319,16 @@ TEST(NumberText, TextToInteger)
     }
 }
 
-TEST(NumberText, TextToReal)
-{
+TEST(NumberText, TextToReal) {
     struct Case {
         const char* s;
         double value;
         bool readable;
     };
     const std::vector<Case> cases = {
-        {"1.234,5", 1234.5, true}, {"1234.5", 12345, true}, {" -2,25 ", -2.25, true},
-        {"1,5E2", 150, true},      {"2e-1", 0.2, true},     {",5", 0.5, true},
-        {"abc", 0, false},         {"1,2,3", 0, false},     {"1e", 0, false},
-        {"-", 0, false},           {"   ", 0, false},
+        {"1.234,5", 1234.5, true}, {"1234.5", 12345, true}, {" -2,25 ", -2.25, true}, {"1,5E2", 150, true},
+        {"2e-1", 0.2, true},       {",5", 0.5, true},       {"abc", 0, false},        {"1,2,3", 0, false},
+        {"1e", 0, false},          {"-", 0, false},         {"   ", 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(StrFloat(S(c.s)), c.value) << c.s;
@@ -377,8 +340,7 @@ TEST(NumberText, TextToReal)
     EXPECT_TRUE(IsFloat(QString()));
 }
 
-TEST(NumberText, SmallHelpers)
-{
+TEST(NumberText, SmallHelpers) {
     EXPECT_TRUE(StartsWithDigit(S("5a")));
     EXPECT_FALSE(StartsWithDigit(S("a5")));
     EXPECT_FALSE(StartsWithDigit(QString()));
@@ -400,8 +362,7 @@ TEST(NumberText, SmallHelpers)
     EXPECT_EQ(CharsToPixels(10), 67);
 }
 
-TEST(FieldValues, Variants)
-{
+TEST(FieldValues, Variants) {
     const QVariant none;
     const QVariant nullText = QVariant(QMetaType::fromType<QString>());
     EXPECT_FALSE(VarHasValue(none));
@@ -432,23 +393,20 @@ TEST(FieldValues, Variants)
     EXPECT_EQ(IfVar(false, QVariant(1), QVariant(S("b"))), QVariant(S("b")));
 }
 
-TEST(Validators, CheckIdCard)
-{
+TEST(Validators, CheckIdCard) {
     struct Case {
         const char* s;
         int expected;
     };
     const std::vector<Case> cases = {
-        {"", 0},          {"*", 2},          {"*12", 2},        {"Α123456", 1},   {"ΑΒ123456", 1},
-        {"Α1Χ3456", -3},  {"Α-123456", -3},  {"Α12345", -1},    {"Α12345678", -1}, {"A123456", -2},
-        {"1234567", -2},  {"ΑΒ12345", 1},    {"ΑΒΓ12345", -3},
+        {"", 0},         {"*", 2},         {"*12", 2},       {"Α123456", 1},    {"ΑΒ123456", 1},
+        {"Α1Χ3456", -3}, {"Α-123456", -3}, {"Α12345", -1},   {"Α12345678", -1}, {"A123456", -2},
+        {"1234567", -2}, {"ΑΒ12345", 1},   {"ΑΒΓ12345", -3},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckIdCard(S(c.s), u'*'), c.expected) << c.s;
+    for (const Case& c : cases) EXPECT_EQ(CheckIdCard(S(c.s), u'*'), c.expected) << c.s;
 }
 
-TEST(Validators, TaxNumbers)
-{
+TEST(Validators, TaxNumbers) {
     // 090000045: S = 9*128 + 4*2 = 1160, 1160 mod 11 = 5.
     // 100000000: S = 256, 256 mod 11 = 3.
     // 000000048: S = 4*2 = 8.  000000050: S = 5*2 = 10, taken as 0.
@@ -458,19 +416,10 @@ TEST(Validators, TaxNumbers)
         int checkTaxNumber;
     };
     const std::vector<Case> cases = {
-        {"090000045", 1, 1},
-        {"090000046", -2, -2},
-        {"100000003", 1, 1},
-        {"000000048", 1, 1},
-        {"000000050", 1, 1},   // remainder 10 takes check digit 0
-        {"000000051", -2, -2},
-        {"", -3, 0},
-        {" 09000004", -3, -2},
-        {"090000045 ", -3, -1},
-        {"1234", 0, -1},
-        {"A23456789", 0, -2},
-        {"12345678a", -3, -2},
-        {"1234567", -1, -1},
+        {"090000045", 1, 1},   {"090000046", -2, -2}, {"100000003", 1, 1},   {"000000048", 1, 1},
+        {"000000050", 1, 1},  // remainder 10 takes check digit 0
+        {"000000051", -2, -2}, {"", -3, 0},           {" 09000004", -3, -2}, {"090000045 ", -3, -1},
+        {"1234", 0, -1},       {"A23456789", 0, -2},  {"12345678a", -3, -2}, {"1234567", -1, -1},
         {"12345,678", -3, -2},  // reads as a number, but is no tax number
     };
     for (const Case& c : cases) {

@@ -13,31 +13,30 @@ namespace velmora::dialect {
 namespace {
 
 struct Case {
-  const char* name;
-  const char* oracle;
-  const char* postgres;
+    const char* name;
+    const char* oracle;
+    const char* postgres;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name << ": " << c.oracle;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << c.oracle; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 class TranslatesTo : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TranslatesTo, ExactText) {
-  const TranslateResult result = Translate(GetParam().oracle);
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_FALSE(result.passedThrough);
-  EXPECT_EQ(result.sql, GetParam().postgres);
+    const TranslateResult result = Translate(GetParam().oracle);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_FALSE(result.passedThrough);
+    EXPECT_EQ(result.sql, GetParam().postgres);
 }
 
 const Case kFunctions[] = {
     {"SysdateFromDual", "select SYSDATE from DUAL", R"sql(SELECT statement_timestamp()::timestamp(0) AS "SYSDATE")sql"},
     {"DualWithSchema", "select 1 x from DT.DUAL", R"sql(SELECT 1 AS "X")sql"},
     {"Nvl", "select NVL(a, 0) from t", R"sql(SELECT coalesce(a, 0) AS "NVL(A,0)" FROM t)sql"},
-    {"Nvl2", "select NVL2(a,'y','n') f from t", R"sql(SELECT (CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END) AS "F" FROM t)sql"},
+    {"Nvl2", "select NVL2(a,'y','n') f from t",
+     R"sql(SELECT (CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END) AS "F" FROM t)sql"},
     {"DecodeWithDefault", "select DECODE(a,'1','x','y') d from t",
      R"sql(SELECT (CASE WHEN a IS NOT DISTINCT FROM '1' THEN 'x' ELSE 'y' END) AS "D" FROM t)sql"},
     {"DecodeNullMatchesNull", "select DECODE(a,NULL,'none','1','one') d from t",
@@ -62,7 +61,8 @@ const Case kFunctions[] = {
     {"ToDateWithTime", "select TO_DATE('13/12/2026 10:15:00','DD/MM/YYYY HH24:MI:SS') d from dual",
      R"sql(SELECT CAST(to_timestamp('13/12/2026 10:15:00', 'DD/MM/YYYY HH24:MI:SS') AS timestamp(0)) AS "D")sql"},
     {"ToDateWithoutFormat", "select TO_DATE(x) d from t", R"sql(SELECT CAST(x AS timestamp(0)) AS "D" FROM t)sql"},
-    {"ToDateRoundYear", "select TO_DATE(x, 'DD/MM/RRRR') d from t", R"sql(SELECT to_date(x, 'DD/MM/YYYY') AS "D" FROM t)sql"},
+    {"ToDateRoundYear", "select TO_DATE(x, 'DD/MM/RRRR') d from t",
+     R"sql(SELECT to_date(x, 'DD/MM/YYYY') AS "D" FROM t)sql"},
     {"ToCharDate", "select TO_CHAR(SYSDATE,'DD/MM/YYYY') as SYSDATE_1 from dual",
      R"sql(SELECT to_char(statement_timestamp()::timestamp(0), 'DD/MM/YYYY') AS "SYSDATE_1")sql"},
     {"ToCharTime", "select TO_CHAR(d,'hh24:mi') t from x", R"sql(SELECT to_char(d, 'hh24:mi') AS "T" FROM x)sql"},
@@ -102,7 +102,8 @@ const Case kOperators[] = {
     {"ConcatBindsLikePlus", "select a||b+1 c from t", R"sql(SELECT concat(a, b) + 1 AS "C" FROM t)sql"},
     {"EmptyStringComparedIsNull", "select a from t where x = '' or y <> ''",
      R"sql(SELECT a AS "A" FROM t WHERE x = NULL OR y <> NULL)sql"},
-    {"EmptyStringAssignedIsNull", "update CLASSD set MEDID='' where ID=1", "UPDATE CLASSD SET MEDID = NULL WHERE ID = 1"},
+    {"EmptyStringAssignedIsNull", "update CLASSD set MEDID='' where ID=1",
+     "UPDATE CLASSD SET MEDID = NULL WHERE ID = 1"},
     {"NotEqualSpellings", "select a from t where a != 1 and b ^= 2 and c <> 3",
      R"sql(SELECT a AS "A" FROM t WHERE a <> 1 AND b <> 2 AND c <> 3)sql"},
     {"DoubleMinusNeverBecomesComment", "select - -1 x from dual", R"sql(SELECT -(-1) AS "X")sql"},
@@ -114,7 +115,8 @@ const Case kOperators[] = {
     {"BetweenLikeEscapeIsNull",
      "select a from t where a between 1 and 5 and b not like 'x\\_%' escape '\\' and c is not null",
      R"sql(SELECT a AS "A" FROM t WHERE a BETWEEN 1 AND 5 AND b NOT LIKE 'x\_%' ESCAPE '\' AND c IS NOT NULL)sql"},
-    {"AnyOverList", "select a from t where a = ANY (1,2)", R"sql(SELECT a AS "A" FROM t WHERE a = ANY (ARRAY[1, 2]))sql"},
+    {"AnyOverList", "select a from t where a = ANY (1,2)",
+     R"sql(SELECT a AS "A" FROM t WHERE a = ANY (ARRAY[1, 2]))sql"},
     {"SearchedCase", "select case when a > 1 then 'big' else 'small' end s from t",
      R"sql(SELECT CASE WHEN a > 1 THEN 'big' ELSE 'small' END AS "S" FROM t)sql"},
     {"TupleIn", "select a from t where (a, b) in (select a, b from u)",
@@ -132,14 +134,18 @@ const Case kQueries[] = {
      R"sql((SELECT a AS "A" FROM t) UNION (SELECT b AS "B" FROM u))sql"},
     {"OrderByOutputNameOfColumn", "select c1.ID from A c1, B c2 order by ID",
      R"sql(SELECT c1.ID AS "ID" FROM A c1, B c2 ORDER BY "ID")sql"},
-    {"OrderByInputColumnKept", "select c1.* from CLGRP c1 order by GRP desc, 2", "SELECT c1.* FROM CLGRP c1 ORDER BY GRP DESC, 2"},
+    {"OrderByInputColumnKept", "select c1.* from CLGRP c1 order by GRP desc, 2",
+     "SELECT c1.* FROM CLGRP c1 ORDER BY GRP DESC, 2"},
     {"GroupByHavingDistinct", "select distinct SEM, sum(HOURS) as xDM from t group by SEM having sum(HOURS) > 2",
      R"sql(SELECT DISTINCT SEM AS "SEM", sum(HOURS) AS "XDM" FROM t GROUP BY SEM HAVING sum(HOURS) > 2)sql"},
     {"QuotedAliasKeepsCase", R"(select a as "Mixed" from t)", R"(SELECT a AS "Mixed" FROM t)"},
     {"QuotedUpperNameUnquoted", R"(select "ID" from "STAFF")", R"(SELECT ID AS "ID" FROM STAFF)"},
-    {"PostgresReservedWordQuoted", "select LIMIT, t.OFFSET from t", R"sql(SELECT "limit" AS "LIMIT", t.OFFSET AS "OFFSET" FROM t)sql"},
-    {"RowidIsCtid", "select c1.ROWID,c1.* from CLASSD c1", R"sql(SELECT c1.ctid::text AS "ROWID", c1.* FROM CLASSD c1)sql"},
-    {"RownumBecomesLimit", "select a from t where ROWNUM <= 5 and b = 1", R"sql(SELECT a AS "A" FROM t WHERE b = 1 LIMIT 5)sql"},
+    {"PostgresReservedWordQuoted", "select LIMIT, t.OFFSET from t",
+     R"sql(SELECT "limit" AS "LIMIT", t.OFFSET AS "OFFSET" FROM t)sql"},
+    {"RowidIsCtid", "select c1.ROWID,c1.* from CLASSD c1",
+     R"sql(SELECT c1.ctid::text AS "ROWID", c1.* FROM CLASSD c1)sql"},
+    {"RownumBecomesLimit", "select a from t where ROWNUM <= 5 and b = 1",
+     R"sql(SELECT a AS "A" FROM t WHERE b = 1 LIMIT 5)sql"},
     {"RownumEqualsOne", "select a from t where ROWNUM = 1", R"sql(SELECT a AS "A" FROM t LIMIT 1)sql"},
     {"SubqueryInFromNamed", "select x.n from (select count(*) n from t)  x, (select 1 from dual)",
      R"sql(SELECT x.n AS "N" FROM (SELECT count(*) AS n FROM t) x, (SELECT 1) subquery_1)sql"},
@@ -153,10 +159,12 @@ const Case kQueries[] = {
 INSTANTIATE_TEST_SUITE_P(Queries, TranslatesTo, ::testing::ValuesIn(kQueries), CaseName);
 
 const Case kWrites[] = {
-    {"InsertValues", "insert into STUDREG(DEPTID,SEM) values ('EL',3)", "INSERT INTO STUDREG (DEPTID, SEM) VALUES ('EL', 3)"},
+    {"InsertValues", "insert into STUDREG(DEPTID,SEM) values ('EL',3)",
+     "INSERT INTO STUDREG (DEPTID, SEM) VALUES ('EL', 3)"},
     {"InsertSelect", "insert into t (a) select b from u", "INSERT INTO t (a) SELECT b FROM u"},
     {"InsertQuotedDateStays", "insert into t (d) values ('31/12/2026')", "INSERT INTO t (d) VALUES ('31/12/2026')"},
-    {"UpdateAliasQualifiedTarget", "update CLASSD c set c.DEG=5 where c.ID=1", "UPDATE CLASSD c SET DEG = 5 WHERE c.ID = 1"},
+    {"UpdateAliasQualifiedTarget", "update CLASSD c set c.DEG=5 where c.ID=1",
+     "UPDATE CLASSD c SET DEG = 5 WHERE c.ID = 1"},
     {"UpdateSysdate", "update CLASS set DT1=SYSDATE where ID='EL0521101'",
      "UPDATE CLASS SET DT1 = statement_timestamp()::timestamp(0) WHERE ID = 'EL0521101'"},
     {"DeleteWithoutFrom", "delete CLASSD where ID=1", "DELETE FROM CLASSD WHERE ID = 1"},
@@ -167,115 +175,116 @@ const Case kWrites[] = {
 INSTANTIATE_TEST_SUITE_P(Writes, TranslatesTo, ::testing::ValuesIn(kWrites), CaseName);
 
 TEST(Binds, NumberedInOrderOfFirstUseAndSharedByName) {
-  const TranslateResult result = Translate("select a from t where a = :A and b = :b and c = :a");
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.sql, R"sql(SELECT a AS "A" FROM t WHERE a = $1 AND b = $2 AND c = $1)sql");
-  EXPECT_EQ(result.bindNames, (std::vector<std::string>{"A", "B"}));
+    const TranslateResult result = Translate("select a from t where a = :A and b = :b and c = :a");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.sql, R"sql(SELECT a AS "A" FROM t WHERE a = $1 AND b = $2 AND c = $1)sql");
+    EXPECT_EQ(result.bindNames, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(Binds, NumberedByTextOrderEvenWhenTheJoinRewriteMovesThem) {
-  const TranslateResult result =
-      Translate("select t1.X from T1 t1, T2 t2 where t2.A = :first and t2.ID = t1.ID(+) and t1.K(+) = :second");
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.bindNames, (std::vector<std::string>{"FIRST", "SECOND"}));
-  EXPECT_EQ(result.sql,
-            R"sql(SELECT t1.X AS "X" FROM T2 t2 LEFT JOIN T1 t1 ON t2.ID = t1.ID AND t1.K = $2 WHERE t2.A = $1)sql");
+    const TranslateResult result =
+        Translate("select t1.X from T1 t1, T2 t2 where t2.A = :first and t2.ID = t1.ID(+) and t1.K(+) = :second");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.bindNames, (std::vector<std::string>{"FIRST", "SECOND"}));
+    EXPECT_EQ(result.sql,
+              R"sql(SELECT t1.X AS "X" FROM T2 t2 LEFT JOIN T1 t1 ON t2.ID = t1.ID AND t1.K = $2 WHERE t2.A = $1)sql");
 }
 
 TEST(ColumnNames, FollowOraclesDefaultsAndAliases) {
-  const TranslateResult result = Translate("select c1.*, c2.Name, x as y, count(*), \"q\" from A c1, B c2");
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.columnNames, (std::vector<std::string>{"", "NAME", "Y", "COUNT(*)", "q"}));
+    const TranslateResult result = Translate("select c1.*, c2.Name, x as y, count(*), \"q\" from A c1, B c2");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.columnNames, (std::vector<std::string>{"", "NAME", "Y", "COUNT(*)", "q"}));
 }
 
 TEST(Refusals, ExplainWhy) {
-  const struct {
-    const char* oracle;
-    const char* errorPart;
-  } cases[] = {
-      {"select a from t where ROWNUM <= 5 order by a", "ROWNUM together with ORDER BY"},
-      {"select a from t where ROWNUM > 5", "ROWNUM is translated only"},
-      {"rollback to savepoint x", "only a plain ROLLBACK"},
-      {"select NVL(a) from t", "NVL called with a wrong number of arguments"},
-      {"select DECODE(a,1) from t", "DECODE called with a wrong number of arguments"},
-      {"select TRUNC(d,'XYZ') from t", "TRUNC with an unknown date format"},
-      {"select a from t; select b from u", "several statements"},
-      {"", "empty statement"},
-      {" ; ", "empty statement"},
-  };
-  for (const auto& c : cases) {
-    const TranslateResult result = Translate(c.oracle);
-    EXPECT_FALSE(result.ok) << c.oracle;
-    EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.oracle << " -> " << result.error;
-    EXPECT_TRUE(result.sql.empty());
-  }
+    const struct {
+        const char* oracle;
+        const char* errorPart;
+    } cases[] = {
+        {"select a from t where ROWNUM <= 5 order by a", "ROWNUM together with ORDER BY"},
+        {"select a from t where ROWNUM > 5", "ROWNUM is translated only"},
+        {"rollback to savepoint x", "only a plain ROLLBACK"},
+        {"select NVL(a) from t", "NVL called with a wrong number of arguments"},
+        {"select DECODE(a,1) from t", "DECODE called with a wrong number of arguments"},
+        {"select TRUNC(d,'XYZ') from t", "TRUNC with an unknown date format"},
+        {"select a from t; select b from u", "several statements"},
+        {"", "empty statement"},
+        {" ; ", "empty statement"},
+    };
+    for (const auto& c : cases) {
+        const TranslateResult result = Translate(c.oracle);
+        EXPECT_FALSE(result.ok) << c.oracle;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.oracle << " -> " << result.error;
+        EXPECT_TRUE(result.sql.empty());
+    }
 }
 
 TEST(PassThrough, UnknownConstructsReachPostgresAsWritten) {
-  const TranslateResult hierarchical = Translate("select a from t connect by prior a = b");
-  ASSERT_TRUE(hierarchical.ok) << hierarchical.error;
-  EXPECT_TRUE(hierarchical.passedThrough);
-  EXPECT_EQ(hierarchical.sql, "select a from t connect by prior a = b");
+    const TranslateResult hierarchical = Translate("select a from t connect by prior a = b");
+    ASSERT_TRUE(hierarchical.ok) << hierarchical.error;
+    EXPECT_TRUE(hierarchical.passedThrough);
+    EXPECT_EQ(hierarchical.sql, "select a from t connect by prior a = b");
 
-  const TranslateResult ansi = Translate("select a from DT.T1 x join t2 y on x.id = y.id where x.d = '' and y.e = :e");
-  ASSERT_TRUE(ansi.ok) << ansi.error;
-  EXPECT_TRUE(ansi.passedThrough);
-  EXPECT_EQ(ansi.sql, "select a from dt.T1 x join t2 y on x.id = y.id where x.d = NULL and y.e = $1");
-  EXPECT_EQ(ansi.bindNames, std::vector<std::string>{"E"});
+    const TranslateResult ansi =
+        Translate("select a from DT.T1 x join t2 y on x.id = y.id where x.d = '' and y.e = :e");
+    ASSERT_TRUE(ansi.ok) << ansi.error;
+    EXPECT_TRUE(ansi.passedThrough);
+    EXPECT_EQ(ansi.sql, "select a from dt.T1 x join t2 y on x.id = y.id where x.d = NULL and y.e = $1");
+    EXPECT_EQ(ansi.bindNames, std::vector<std::string>{"E"});
 
-  const TranslateResult other = Translate("lock table t in exclusive mode");
-  ASSERT_TRUE(other.ok);
-  EXPECT_EQ(other.kind, StatementKind::Other);
+    const TranslateResult other = Translate("lock table t in exclusive mode");
+    ASSERT_TRUE(other.ok);
+    EXPECT_EQ(other.kind, StatementKind::Other);
 }
 
 TEST(Classify, ByLeadingKeyword) {
-  const struct {
-    const char* text;
-    StatementKind kind;
-  } cases[] = {
-      {"select 1 from dual", StatementKind::Select},
-      {"  /* hint */ SELECT 1 from dual", StatementKind::Select},
-      {"(select 1 from dual) union (select 2 from dual)", StatementKind::Select},
-      {"insert into t values (1)", StatementKind::Insert},
-      {"Update t set a=1", StatementKind::Update},
-      {"delete t", StatementKind::Delete},
-      {"commit", StatementKind::Commit},
-      {"rollback work", StatementKind::Rollback},
-      {"begin null; end;", StatementKind::Block},
-      {"declare x number; begin null; end;", StatementKind::Block},
-      {"with q as (select 1 from dual) select * from q", StatementKind::Other},
-      {"set role all", StatementKind::Other},
-      {"copy t from stdin", StatementKind::Other},
-      {"select 'unterminated", StatementKind::Other},
-      {"", StatementKind::Other},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Classify(c.text), c.kind) << c.text;
+    const struct {
+        const char* text;
+        StatementKind kind;
+    } cases[] = {
+        {"select 1 from dual", StatementKind::Select},
+        {"  /* hint */ SELECT 1 from dual", StatementKind::Select},
+        {"(select 1 from dual) union (select 2 from dual)", StatementKind::Select},
+        {"insert into t values (1)", StatementKind::Insert},
+        {"Update t set a=1", StatementKind::Update},
+        {"delete t", StatementKind::Delete},
+        {"commit", StatementKind::Commit},
+        {"rollback work", StatementKind::Rollback},
+        {"begin null; end;", StatementKind::Block},
+        {"declare x number; begin null; end;", StatementKind::Block},
+        {"with q as (select 1 from dual) select * from q", StatementKind::Other},
+        {"set role all", StatementKind::Other},
+        {"copy t from stdin", StatementKind::Other},
+        {"select 'unterminated", StatementKind::Other},
+        {"", StatementKind::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Classify(c.text), c.kind) << c.text;
 }
 
 TEST(CountStatements, BlocksCountOnceAndEmptyStatementsNotAtAll) {
-  const struct {
-    const char* text;
-    std::size_t count;
-  } cases[] = {
-      {"select 1 from dual", 1},
-      {"select 1 from dual;", 1},
-      {"select 1 from dual; ;", 1},
-      {"select 1 from dual; select 2 from dual", 2},
-      {"begin a := 1; b(2); commit; end;", 1},
-      {"begin if x then y; end if; end;", 1},
-      {"begin x := case when a then 1 else 2 end; end;", 1},
-      {"begin null; end; select 1 from dual", 2},
-      {"begin null; end label;", 1},
-      {"commit; drop table t", 2},
-      {"select ';' from dual", 1},
-      {"select 1 from dual -- ; select 2", 1},
-      {"", 0},
-      {"select 'open", 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CountStatements(c.text), c.count) << c.text;
-    EXPECT_EQ(HasSeveralStatements(c.text), c.count > 1) << c.text;
-  }
+    const struct {
+        const char* text;
+        std::size_t count;
+    } cases[] = {
+        {"select 1 from dual", 1},
+        {"select 1 from dual;", 1},
+        {"select 1 from dual; ;", 1},
+        {"select 1 from dual; select 2 from dual", 2},
+        {"begin a := 1; b(2); commit; end;", 1},
+        {"begin if x then y; end if; end;", 1},
+        {"begin x := case when a then 1 else 2 end; end;", 1},
+        {"begin null; end; select 1 from dual", 2},
+        {"begin null; end label;", 1},
+        {"commit; drop table t", 2},
+        {"select ';' from dual", 1},
+        {"select 1 from dual -- ; select 2", 1},
+        {"", 0},
+        {"select 'open", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountStatements(c.text), c.count) << c.text;
+        EXPECT_EQ(HasSeveralStatements(c.text), c.count > 1) << c.text;
+    }
 }
 
 }  // namespace
@@ -287,30 +296,31 @@ namespace {
 // Every dt.* helper a translation can call is defined in the helper script
 // the database installs.
 TEST(Helpers, EveryHelperCalledIsDefined) {
-  std::ifstream in(VELMORA_DIALECT_HELPERS);
-  ASSERT_TRUE(in) << VELMORA_DIALECT_HELPERS;
-  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::set<std::string> defined;
-  const std::regex definition(R"sql(FUNCTION dt\.(\w+)\()sql");
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), definition); it != std::sregex_iterator(); ++it)
-    defined.insert((*it)[1]);
-  EXPECT_EQ(defined, (std::set<std::string>{"trunc", "substr", "instr", "to_char"}));
+    std::ifstream in(VELMORA_DIALECT_HELPERS);
+    ASSERT_TRUE(in) << VELMORA_DIALECT_HELPERS;
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> defined;
+    const std::regex definition(R"sql(FUNCTION dt\.(\w+)\()sql");
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), definition); it != std::sregex_iterator(); ++it)
+        defined.insert((*it)[1]);
+    EXPECT_EQ(defined, (std::set<std::string>{"trunc", "substr", "instr", "to_char"}));
 
-  const char* helperUsers[] = {
-      "select TRUNC(x) from t",          "select SUBSTR(s, p) from t",   "select SUBSTR(s, -1, 2) from t",
-      "select INSTR(s, 'x', 2) from t", "select INSTR(s, 'x', 1, 3) from t", "select TO_CHAR(x) from t",
-  };
-  const std::regex call(R"sql(\bdt\.(\w+)\()sql");
-  std::size_t calls = 0;
-  for (const char* text : helperUsers) {
-    const TranslateResult result = Translate(text);
-    ASSERT_TRUE(result.ok) << result.error;
-    for (auto it = std::sregex_iterator(result.sql.begin(), result.sql.end(), call); it != std::sregex_iterator(); ++it) {
-      EXPECT_TRUE(defined.count((*it)[1])) << (*it)[1] << " in " << result.sql;
-      ++calls;
+    const char* helperUsers[] = {
+        "select TRUNC(x) from t",         "select SUBSTR(s, p) from t",        "select SUBSTR(s, -1, 2) from t",
+        "select INSTR(s, 'x', 2) from t", "select INSTR(s, 'x', 1, 3) from t", "select TO_CHAR(x) from t",
+    };
+    const std::regex call(R"sql(\bdt\.(\w+)\()sql");
+    std::size_t calls = 0;
+    for (const char* text : helperUsers) {
+        const TranslateResult result = Translate(text);
+        ASSERT_TRUE(result.ok) << result.error;
+        for (auto it = std::sregex_iterator(result.sql.begin(), result.sql.end(), call); it != std::sregex_iterator();
+             ++it) {
+            EXPECT_TRUE(defined.count((*it)[1])) << (*it)[1] << " in " << result.sql;
+            ++calls;
+        }
     }
-  }
-  EXPECT_EQ(calls, std::size(helperUsers));
+    EXPECT_EQ(calls, std::size(helperUsers));
 }
 
 }  // namespace

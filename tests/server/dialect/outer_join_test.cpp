@@ -8,24 +8,22 @@ namespace velmora::dialect {
 namespace {
 
 struct JoinCase {
-  const char* name;
-  const char* oracle;
-  const char* postgres;
+    const char* name;
+    const char* oracle;
+    const char* postgres;
 };
 // Failures name the case, not its bytes.
-void PrintTo(const JoinCase& c, std::ostream* os) {
-  *os << c.name << ": " << c.oracle;
-}
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name << ": " << c.oracle; }
 
 std::string CaseName(const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; }
 
 class OuterJoin : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(OuterJoin, RebuiltAsLeftJoin) {
-  const TranslateResult result = Translate(GetParam().oracle);
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.sql, GetParam().postgres);
-  EXPECT_EQ(result.sql.find("(+)"), std::string::npos);
+    const TranslateResult result = Translate(GetParam().oracle);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.sql, GetParam().postgres);
+    EXPECT_EQ(result.sql.find("(+)"), std::string::npos);
 }
 
 const JoinCase kJoins[] = {
@@ -66,8 +64,7 @@ const JoinCase kJoins[] = {
      R"sql(SELECT a.X AS "X" FROM A a WHERE a.F = 1)sql"},
     {"TableNameAsQualifier", "select A.X from A, B where A.ID = B.AID(+)",
      R"sql(SELECT A.X AS "X" FROM A LEFT JOIN B ON A.ID = B.AID)sql"},
-    {"MarksInsideSubquery",
-     "select a.X from A a where a.ID in (select b.AID from B b, C c where b.ID = c.BID(+))",
+    {"MarksInsideSubquery", "select a.X from A a where a.ID in (select b.AID from B b, C c where b.ID = c.BID(+))",
      R"sql(SELECT a.X AS "X" FROM A a WHERE a.ID IN (SELECT b.AID FROM B b LEFT JOIN C c ON b.ID = c.BID))sql"},
     {"NoMarksKeepsCommas", "select a.X from A a, B b where a.ID = b.AID",
      R"sql(SELECT a.X AS "X" FROM A a, B b WHERE a.ID = b.AID)sql"},
@@ -75,28 +72,28 @@ const JoinCase kJoins[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OuterJoin, ::testing::ValuesIn(kJoins), CaseName);
 
 TEST(OuterJoinRefusals, AsOracleRefusesThem) {
-  const struct {
-    const char* oracle;
-    const char* errorPart;
-  } cases[] = {
-      {"select a.X from A a, B b, C c where a.ID = b.AID(+) and b.K(+) = c.K(+)", "marks B and C"},
-      {"select a.X from A a, B b where a.ID = b.AID(+) or a.F = 1", "operand of OR"},
-      {"select a.X from A a, B b where not (a.ID = b.AID(+))", "operand of NOT"},
-      {"select a.X from A a, B b where b.AID(+) in (1, 2)", "operand of IN"},
-      {"select c.X from A a, B b, C c where a.ID = b.AID(+) and b.ID = a.BID(+)", "outer-joined to each other"},
-      {"select a.X from A a, B b where a.ID = b.AID(+) and b.ID = a.BID(+)", "every table is outer-joined"},
-      {"select a.X from A a, B b where a.ID = AID(+)", "needs the column's table or alias"},
-      {"select a.X from A a, B b where a.ID = z.AID(+)", "no such table in FROM"},
-      {"select a.X from A a, B b where b.AID(+) = (select max(c.ID) from C c)", "subquery"},
-      {"select b.AID(+) from A a, B b where a.ID = b.AID", "select list"},
-      {"update B set X = 1 where AID(+) = 2", "only in queries"},
-      {"select a.X from A a join B b on a.ID = b.AID(+)", "cannot rebuild the outer join"},
-  };
-  for (const auto& c : cases) {
-    const TranslateResult result = Translate(c.oracle);
-    EXPECT_FALSE(result.ok) << c.oracle << " -> " << result.sql;
-    EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.oracle << " -> " << result.error;
-  }
+    const struct {
+        const char* oracle;
+        const char* errorPart;
+    } cases[] = {
+        {"select a.X from A a, B b, C c where a.ID = b.AID(+) and b.K(+) = c.K(+)", "marks B and C"},
+        {"select a.X from A a, B b where a.ID = b.AID(+) or a.F = 1", "operand of OR"},
+        {"select a.X from A a, B b where not (a.ID = b.AID(+))", "operand of NOT"},
+        {"select a.X from A a, B b where b.AID(+) in (1, 2)", "operand of IN"},
+        {"select c.X from A a, B b, C c where a.ID = b.AID(+) and b.ID = a.BID(+)", "outer-joined to each other"},
+        {"select a.X from A a, B b where a.ID = b.AID(+) and b.ID = a.BID(+)", "every table is outer-joined"},
+        {"select a.X from A a, B b where a.ID = AID(+)", "needs the column's table or alias"},
+        {"select a.X from A a, B b where a.ID = z.AID(+)", "no such table in FROM"},
+        {"select a.X from A a, B b where b.AID(+) = (select max(c.ID) from C c)", "subquery"},
+        {"select b.AID(+) from A a, B b where a.ID = b.AID", "select list"},
+        {"update B set X = 1 where AID(+) = 2", "only in queries"},
+        {"select a.X from A a join B b on a.ID = b.AID(+)", "cannot rebuild the outer join"},
+    };
+    for (const auto& c : cases) {
+        const TranslateResult result = Translate(c.oracle);
+        EXPECT_FALSE(result.ok) << c.oracle << " -> " << result.sql;
+        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.oracle << " -> " << result.error;
+    }
 }
 
 }  // namespace
