@@ -3,11 +3,13 @@
 #include "server/log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,23 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
+// A link the public page may carry: a plain file name of the publish folder,
+// or an http, https or mailto address. Anything else (javascript:, data:,
+// //host, a path) is shown as text only, whatever reached the table.
+bool IsPublishableLink(const std::string& value) {
+    auto startsWith = [&](std::string_view prefix) {
+        if (value.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(value[i])) != prefix[i]) return false;
+        return true;
+    };
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7F || c == ' ' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`')
+            return false;
+    if (startsWith("http://") || startsWith("https://") || startsWith("mailto:")) return true;
+    return !value.empty() && value != "." && value != ".." && value.find_first_of(":/\\") == std::string::npos;
+}
+
 int PublishWebAnnouncements(CodedContext& context, std::string& error) {
     if (!context.account.publisher) {
         error = "not a publishing account";
@@ -218,8 +237,11 @@ int PublishWebAnnouncements(CodedContext& context, std::string& error) {
         copyFile(home);
         copyFile(image);
         page += "<li>";
-        if (!image.empty()) page += "<img src=\"" + HtmlEscape(image) + "\" alt=\"\" height=\"48\"> ";
-        page += "<a href=\"" + HtmlEscape(home) + "\">" + HtmlEscape(title) + "</a>";
+        if (IsPublishableLink(image)) page += "<img src=\"" + HtmlEscape(image) + "\" alt=\"\" height=\"48\"> ";
+        if (IsPublishableLink(home))
+            page += "<a href=\"" + HtmlEscape(home) + "\">" + HtmlEscape(title) + "</a>";
+        else
+            page += HtmlEscape(title);
         if (row[4]) page += " (" + HtmlEscape(*row[4]) + ")";
         page += "</li>\n";
         ++count;

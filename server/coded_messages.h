@@ -56,6 +56,8 @@ wire::Message AnswerParamList(CodedContext& context, const wire::ParamListReques
 // Writes the current web announcements as a static page (index.html) with
 // their files into the publish folder; answers how many were published.
 int PublishWebAnnouncements(CodedContext& context, std::string& error);
+// Whether the public page may link to this value (see the definition).
+bool IsPublishableLink(const std::string& value);
 
 // Escapes a text for HTML.
 std::string HtmlEscape(const std::string& text);

@@ -3,6 +3,7 @@
 
 #include "server_fixture.h"
 
+#include "server/coded_messages.h"
 #include "wire/frame.h"
 
 #include <filesystem>
@@ -377,6 +378,30 @@ TEST_F(CodedTest, GradeSheetCodeForTheDeliveringTeacher) {
     EXPECT_EQ(answer->text, "");
 }
 
+TEST(PublishedLinks, OnlyFileNamesAndHttpHttpsMailto) {
+    const struct {
+        const char* value;
+        bool kept;
+    } cases[] = {
+        {"news.htm", true},
+        {"https://www.example.org/a?b=1", true},
+        {"HTTP://example.org", true},
+        {"mailto:office@example.org", true},
+        {"", false},
+        {"..", false},
+        {"javascript:alert(1)", false},
+        {"JaVaScRiPt:alert(1)", false},
+        {" javascript:alert(1)", false},
+        {"data:text/html,x", false},
+        {"//evil.example", false},
+        {"sub/news.htm", false},
+        {"..\\news.htm", false},
+        {"https://x\" onmouseover=\"y", false},
+        {"https://x\tjavascript:", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server::IsPublishableLink(c.value), c.kept) << c.value;
+}
+
 TEST_F(CodedTest, PublishingWritesTheAnnouncementsPage) {
     const DemoLogin publisher = Demo("publisher");
     AdminExec("update dt.eaccount set publisher = true where login = '" + publisher.login + "'");
@@ -399,6 +424,20 @@ TEST_F(CodedTest, PublishingWritesTheAnnouncementsPage) {
     EXPECT_TRUE(std::filesystem::exists(publishFolder() / "news.htm"));
     EXPECT_TRUE(std::filesystem::exists(publishFolder() / "pic.jpg"));
     EXPECT_FALSE(std::filesystem::exists(publishFolder() / "passwd"));
+
+    // A link that slipped past the table's own check is shown as text only.
+    AdminExec("alter table dt.www_anak drop constraint www_anak_safe_links");
+    AdminExec("insert into dt.www_anak (usr, tit, homepage, img, dtend) values ('" + publisher.login +
+              "', 'Trap', 'JavaScript:alert(1)', 'data:image/png,x', date '2099-01-01')");
+    ASSERT_TRUE(client->SendCoded(27901, ""));
+    ASSERT_TRUE(client->Open("select 1 from DUAL"));
+    std::ifstream again(publishFolder() / "index.html");
+    std::stringstream republished;
+    republished << again.rdbuf();
+    EXPECT_NE(republished.str().find("<li>Trap"), std::string::npos) << republished.str();
+    EXPECT_EQ(republished.str().find("alert"), std::string::npos) << republished.str();
+    EXPECT_EQ(republished.str().find("data:"), std::string::npos) << republished.str();
+    EXPECT_NE(republished.str().find("href=\"news.htm\""), std::string::npos) << republished.str();
 
     // Someone who is not a publisher cannot publish.
     std::filesystem::remove(publishFolder() / "index.html");
