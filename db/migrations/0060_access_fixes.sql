@@ -1,55 +1,13 @@
--- Access fixes: who may move a declaration between groups, who may post
--- web announcements and which links they may carry, textbooks of a
--- declaration, large objects, and statement text in the server log.
+-- Access fixes: who may post web announcements and which links they may
+-- carry, textbooks of a declaration, large objects, and statement text in
+-- the server log. (Group moves: 0063.)
 SET ROLE velmora_owner;
 SET search_path = dt, public;
 
 -- Groups ---------------------------------------------------------------------
 
--- Moves a declaration to another group of its class. Only the row's own
--- student, for a class of its department's current registration period, or
--- the class's responsible teacher; a teacher of one group only may not.
-CREATE OR REPLACE PROCEDURE dt.classd_set_grp(p_id numeric, p_grp text)
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-  AS $$
-DECLARE
-  d dt.classd%ROWTYPE;
-  g dt.clgrp%ROWTYPE;
-  v_login text := dt.session_login();
-BEGIN
-  SELECT * INTO d FROM dt.classd WHERE id = p_id FOR UPDATE;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'Δεν υπάρχει η δήλωση %.', p_id USING ERRCODE = 'no_data_found';
-  END IF;
-  IF v_login IS NULL OR (d.stid IS DISTINCT FROM v_login AND NOT dt.is_responsible(d.clid)) THEN
-    IF current_setting('role') = 'velmora_student' THEN
-      RAISE EXCEPTION 'Δεν επιτρέπεται η αλλαγή γκρουπ σε δήλωση άλλου σπουδαστή.'
-        USING ERRCODE = 'insufficient_privilege';
-    END IF;
-    RAISE EXCEPTION 'Την εργασία αυτή μπορεί να εκτελέσει μόνον ο υπεύθυνος του μαθήματος.'
-      USING ERRCODE = 'insufficient_privilege';
-  END IF;
-  IF d.stid = v_login AND NOT EXISTS (SELECT 1 FROM dt.class c JOIN dt.dept t ON t.id = c.deptid
-                                        WHERE c.id = d.clid AND c.perid = t.reg_period) THEN
-    RAISE EXCEPTION 'Η αλλαγή γκρουπ επιτρέπεται μόνο σε τάξη της τρέχουσας περιόδου δηλώσεων.'
-      USING ERRCODE = 'insufficient_privilege';
-  END IF;
-  SELECT * INTO g FROM dt.clgrp WHERE clid = d.clid AND grp = p_grp FOR UPDATE;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'Το γκρουπ % δεν υπάρχει στην τάξη %.', coalesce(p_grp, ''), d.clid USING ERRCODE = 'no_data_found';
-  END IF;
-  IF d.grpid IS NOT DISTINCT FROM g.id THEN
-    RETURN;
-  END IF;
-  IF g.actv1 IS DISTINCT FROM '1' THEN
-    RAISE EXCEPTION 'Το επιλεγμένο γκρουπ δεν είναι ενεργό!' USING ERRCODE = 'check_violation';
-  END IF;
-  IF coalesce(g.cap1, 0) > 0 AND g.cnt1 >= g.cap1 THEN
-    RAISE EXCEPTION 'Το επιλεγμένο γκρούπ είναι πλήρες!' USING ERRCODE = 'check_violation';
-  END IF;
-  UPDATE dt.classd SET grp = g.grp, grpid = g.id WHERE id = d.id;
-END
-$$;
+-- Who may move a declaration to another group: dt.classd_set_grp, as
+-- 0063_save_without_convoy.sql defines it with the group places.
 
 -- Textbooks -----------------------------------------------------------------
 

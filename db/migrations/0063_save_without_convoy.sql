@@ -236,7 +236,10 @@ UPDATE dt.class k SET cnt = (SELECT count(*) FROM dt.classd d WHERE d.clid = k.i
 UPDATE dt.clgrp g SET cnt1 = (SELECT count(*) FROM dt.classd d WHERE d.grpid = g.id)
  WHERE g.cnt1 IS DISTINCT FROM (SELECT count(*) FROM dt.classd d WHERE d.grpid = g.id);
 
--- Group moves: no lock on the group row any more; the place decides.
+-- Moves a declaration to another group of its class. Only the row's own
+-- student, for a class of its department's current registration period, or
+-- the class's responsible teacher; a teacher of one group only may not. No
+-- lock on the group row: the place the declaration trigger claims decides.
 CREATE OR REPLACE PROCEDURE dt.classd_set_grp(p_id numeric, p_grp text)
   LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
   AS $$
