@@ -18,11 +18,6 @@ namespace velmora {
 
 namespace {
 
-QPointer<ClientSocket>& CurrentSocketRef() {
-    static QPointer<ClientSocket> socket;
-    return socket;
-}
-
 QString NotConnectedText() { return QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."); }
 
 QString DroppedText(const QString& reason) {
@@ -32,9 +27,6 @@ QString DroppedText(const QString& reason) {
 }
 
 }  // namespace
-
-ClientSocket* CurrentSocket() { return CurrentSocketRef().data(); }
-void SetCurrentSocket(ClientSocket* socket) { CurrentSocketRef() = socket; }
 
 ClientSocket::ClientSocket(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this)) {
     connect(socket_, &QTcpSocket::connected, this, &ClientSocket::OnConnected);

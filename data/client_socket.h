@@ -195,9 +195,4 @@ private:
     QEventLoop* login_wait_ = nullptr;
 };
 
-// The socket of the current login (the shell sets it at custom connect);
-// datasets without a socket of their own use it. Null when none.
-ClientSocket* CurrentSocket();
-void SetCurrentSocket(ClientSocket* socket);
-
 }  // namespace velmora

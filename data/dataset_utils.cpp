@@ -75,8 +75,8 @@ void AppendRows(Dataset& target, Dataset& source, const QString& filterText, int
     restore();
 }
 
-int LoadClientDataSet(TETASTADS& dataset, const QString& sql) {
-    auto query = NewQuery();
+int LoadClientDataSet(const Session& session, TETASTADS& dataset, const QString& sql) {
+    auto query = NewQuery(session);
     OpenSQL(*query, sql);
     dataset.CopyFrom(*query);
     return dataset.RecordCount();

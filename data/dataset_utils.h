@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class Session;
+
 // Copies the source's current row into the target's fields of the same names
 // (the target edits or inserts), leaving out the names listed in excluded
 // (split at separator). An empty source text stores NULL; texts are cut to
@@ -25,7 +27,7 @@ void AppendRows(Dataset& target, Dataset& source, const QString& filterText, int
 
 // The statement's columns and rows into the client dataset; answers the
 // number of rows.
-int LoadClientDataSet(TETASTADS& dataset, const QString& sql);
+int LoadClientDataSet(const Session& session, TETASTADS& dataset, const QString& sql);
 
 // Adds to the target a field like each named source field (";"-separated,
 // "*" for all); a target field of that name stays as it is. Throws DbError

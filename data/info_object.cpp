@@ -58,9 +58,9 @@ bool TETInfoOb::LoadFromDataSetOb(const Dataset* dataset) {
     return LoadFromDataSet(dataset);
 }
 
-bool TETInfoOb::LoadByKey(const QString& key, bool force) {
+bool TETInfoOb::LoadByKey(const Session& session, const QString& key, bool force) {
     if (key == last_key_ && !force) return true;
-    auto query = NewQuery();
+    auto query = NewQuery(session);
     OpenSQL(*query, QStringLiteral("select * from ") + table_ + QStringLiteral(" where ") + keyField() +
                         QLatin1Char('=') + SQLQuote(key));
     LoadFromDataSetOb(query.get());

@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class Session;
+
 class TETBaseInfoOb {
 public:
     explicit TETBaseInfoOb(const QString& keyField = QString());
@@ -54,7 +56,7 @@ public:
     // Loads "select * from TABLE where KEY='key'" unless the key is the last
     // one loaded and force is off. A failing statement throws DbError and
     // leaves the values and the last key as they were.
-    virtual bool LoadByKey(const QString& key, bool force);
+    virtual bool LoadByKey(const Session& session, const QString& key, bool force);
 
 private:
     QString table_;

@@ -20,8 +20,8 @@ TAstaTab::TAstaTab(const QString& name, const QString& statement, const QString&
       statement_(statement.isEmpty() ? QStringLiteral("select * from ") + name_ : statement),
       key_field_(keyField.trimmed().isEmpty() ? QStringLiteral("ID") : keyField.trimmed().toUpper()) {}
 
-void TAstaTab::Load() {
-    auto query = NewQuery();
+void TAstaTab::Load(const Session& session) {
+    auto query = NewQuery(session);
     try {
         OpenSQL(*query, statement_);
     } catch (const DbError&) {
@@ -32,19 +32,19 @@ void TAstaTab::Load() {
     loaded_ = true;
 }
 
-bool TAstaTab::Locate(const QString& key) {
-    if (!loaded_) Load();
+bool TAstaTab::Locate(const Session& session, const QString& key) {
+    if (!loaded_) Load(session);
     if (key.isEmpty() || rows_.FindField(key_field_) < 0) return false;
     return rows_.Locate(key_field_, key);
 }
 
-QString TAstaTab::Lookup(const QString& key, const QString& field) {
+QString TAstaTab::Lookup(const Session& session, const QString& key, const QString& field) {
     if (key.isEmpty()) return QString();
-    if (!loaded_) Load();
+    if (!loaded_) Load(session);
     const int keyIndex = rows_.FindField(key_field_);
     if (keyIndex < 0) return QString();
     const bool atKey = rows_.RecNo() >= 0 && FieldText(rows_, keyIndex) == key;
-    if (!atKey && !Locate(key)) return QString();
+    if (!atKey && !Locate(session, key)) return QString();
     const QString wanted = field.trimmed().toUpper();
     if (field_names_.contains(wanted)) return FieldStr(rows_, wanted);
     // The key is written from the row found, so it is a value of the key
@@ -52,7 +52,7 @@ QString TAstaTab::Lookup(const QString& key, const QString& field) {
     const FieldDef& keyDef = rows_.Field(keyIndex);
     const QString literal = IsNumericField(keyDef.type) ? DefaultSqlLiteral(keyDef, rows_.Value(keyIndex))
                                                         : SQLQuote(FieldText(rows_, keyIndex));
-    return VarStr(SelectValue(QStringLiteral("select ") + field + QStringLiteral(" from ") + name_ +
+    return VarStr(SelectValue(session, QStringLiteral("select ") + field + QStringLiteral(" from ") + name_ +
                                   QStringLiteral(" where ") + key_field_ + QLatin1Char('=') + literal,
                               QStringLiteral("0")));
 }
@@ -76,18 +76,19 @@ void TAMemCol::Clear() {
     tables_.clear();
 }
 
-QString IMCLookupText(TAMemCol& tables, const QString& name, const QString& key, const QString& field) {
+QString IMCLookupText(const Session& session, TAMemCol& tables, const QString& name, const QString& key,
+                      const QString& field) {
     TAstaTab* table = tables.Find(name);
     if (table == nullptr) return QString();
-    return table->Lookup(key, field);
+    return table->Lookup(session, key, field);
 }
 
 // ---- Shared lookup lists
 
-void FillItemsFromSQL(QStringList* items, const QString& sql) {
+void FillItemsFromSQL(const Session& session, QStringList* items, const QString& sql) {
     if (items == nullptr) return;
     items->clear();
-    auto query = NewQuery();
+    auto query = NewQuery(session);
     try {
         OpenSQL(*query, sql);
     } catch (const DbError&) {
@@ -138,12 +139,12 @@ void LookupLists::MarkNotLoaded() {
     FillFixed();
 }
 
-void LookupLists::Load() {
+void LookupLists::Load(const Session& session) {
     if (loaded_) return;
     FillFixed();
     for (const auto& def : LookupListDefs()) {
         if (def.statement.isEmpty()) continue;
-        FillItemsFromSQL(&items_[def.name], def.statement);
+        FillItemsFromSQL(session, &items_[def.name], def.statement);
     }
     loaded_ = true;
 }

@@ -18,6 +18,8 @@
 
 namespace velmora {
 
+class Session;
+
 class TAstaTab {
 public:
     // An empty statement means "select * from " + name; an empty key field
@@ -34,12 +36,12 @@ public:
     // Loads the rows (a failed statement shows
     // "IMC. The SQL Statement Failed.Continuing." and leaves the table empty
     // and loaded).
-    void Load();
+    void Load(const Session& session);
     // Moves to the row with the key; false for an empty or unknown key.
-    bool Locate(const QString& key);
+    bool Locate(const Session& session, const QString& key);
     // The field of the row with the key, as text; empty for an empty or
     // unknown key. A field that was not loaded is read from the server.
-    QString Lookup(const QString& key, const QString& field);
+    QString Lookup(const Session& session, const QString& key, const QString& field);
 
 private:
     QString name_;
@@ -65,14 +67,15 @@ private:
 };
 
 // Empty for a table name never registered.
-QString IMCLookupText(TAMemCol& tables, const QString& name, const QString& key, const QString& field);
+QString IMCLookupText(const Session& session, TAMemCol& tables, const QString& name, const QString& key,
+                      const QString& field);
 
 // ---- Shared lookup lists
 
 // Fills items with column 1, a tab and column 0 of every row (a single
 // column on both sides); a failing statement leaves the list empty without
 // a message. The list may be null.
-void FillItemsFromSQL(QStringList* items, const QString& sql);
+void FillItemsFromSQL(const Session& session, QStringList* items, const QString& sql);
 
 struct LookupListDef {
     QString name;       // e.g. "dbc_DEPT1"
@@ -89,7 +92,7 @@ class LookupLists {
 public:
     LookupLists();
     // Fills every server-filled list once; later calls send nothing.
-    void Load();
+    void Load(const Session& session);
     bool Loaded() const { return loaded_; }
     // As at the creation of the shared data module: not loaded again, the
     // fixed lists filled at once.

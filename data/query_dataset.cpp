@@ -85,7 +85,6 @@ bool TETASTA::HasParam(const QString& name) const {
 }
 
 ClientSocket& TETASTA::BoundSocket() {
-    if (!socket_) socket_ = CurrentSocket();
     if (!socket_) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
     return *socket_;
 }

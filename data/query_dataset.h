@@ -61,8 +61,8 @@ public:
     bool HasParam(const QString& name) const;
     void ClearParams() { params_.clear(); }
 
-    // Fetches the rows of SQL from the server (binding the current socket
-    // when none is bound, activating it when needed). Throws DbError with
+    // Fetches the rows of SQL from the server through the bound socket
+    // (activating it when needed; DbError without one). Throws DbError with
     // the server's text. Statement routines open through OpenQuery, which
     // adds the wait cursor and the SQL window.
     void Open() override;

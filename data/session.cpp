@@ -18,9 +18,6 @@ void Session::ClearLogin() {
 
 void Session::SetSocket(ClientSocket* socket) {
     socket_ = socket;
-    // The statement routines without a socket of their own use the socket
-    // of the session that connected last.
-    SetCurrentSocket(socket);
 }
 
 QString Session::ConnLogLine(const QString& text) {

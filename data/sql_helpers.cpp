@@ -41,7 +41,7 @@ QString SqlDate(double serial) {
 
 QDateTime ServerDate(Session& session, bool force) {
     if (!session.CachedServerDate().isValid() || force)
-        session.SetCachedServerDate(SelectDate(QStringLiteral("select SYSDATE from DUAL")));
+        session.SetCachedServerDate(SelectDate(session, QStringLiteral("select SYSDATE from DUAL")));
     return session.CachedServerDate();
 }
 
@@ -145,7 +145,6 @@ QString DateRangeCond(const QString& column, const DatePeriod& period) {
 
 void Set_BeginTans_EndTrans(ClientSocket* socket) {
     Trace(QStringLiteral("In Set_BeginTans_EndTrans "));
-    if (socket == nullptr) socket = CurrentSocket();
     QString user;
     QString address;
     if (socket != nullptr) {
@@ -170,12 +169,12 @@ QString StampedText(const QString& begin, const QString& end, const QString& sta
            QStringLiteral("  ") + end;
 }
 
-void ExecStamped(const QString& statement, int semicolon) {
-    const ClientSocket* socket = CurrentSocket();
+void ExecStamped(const Session& session, const QString& statement, int semicolon) {
+    const ClientSocket* socket = session.Socket();
     const QString text = socket != nullptr ? StampedText(socket->StampBegin(), socket->StampEnd(), statement, semicolon)
                                            : StampedText(QString(), QString(), statement, semicolon);
     if (text.isEmpty()) return;
-    ExecSQLText(text);
+    ExecSQLText(session, text);
 }
 
 }  // namespace velmora

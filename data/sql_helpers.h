@@ -52,16 +52,15 @@ QString DateRangeCond(const QString& column, const DatePeriod& period);
 // Builds the begin and end texts of the user-stamped block from the socket's
 // user name and local address (the local host name when there is none) and
 // gives them to the socket (StampBegin, StampEnd, and its transaction
-// texts). Without a socket the current one is used; without either nothing
-// is set.
-void Set_BeginTans_EndTrans(ClientSocket* socket = nullptr);
+// texts). Without a socket nothing is set.
+void Set_BeginTans_EndTrans(ClientSocket* socket);
 
 // The text ExecStamped sends: begin text + three blanks + statement
 // (+ ";" when semicolon is 1) + two blanks + end text; empty for an empty
 // statement.
 QString StampedText(const QString& begin, const QString& end, const QString& statement, int semicolon);
-// Runs the statement in the current socket's user-stamped block (whose
-// COMMIT ends it).
-void ExecStamped(const QString& statement, int semicolon);
+// Runs the statement in the user-stamped block of the session's socket
+// (whose COMMIT ends it).
+void ExecStamped(const Session& session, const QString& statement, int semicolon);
 
 }  // namespace velmora

@@ -7,14 +7,15 @@
 #include "data/dataset_utils.h"
 #include "data/db_error.h"
 #include "data/field_access.h"
+#include "data/session.h"
 #include "util/dates.h"
 #include "util/startup.h"
 
 namespace velmora {
 
-std::unique_ptr<TETASTA> NewQuery() {
+std::unique_ptr<TETASTA> NewQuery(const Session& session) {
     auto query = std::make_unique<TETASTA>();
-    query->SetSocket(CurrentSocket());
+    query->SetSocket(session.Socket());
     query->Close();
     query->SetSQL(QString());
     return query;
@@ -35,7 +36,6 @@ bool OpenSQL(TETASTA& dataset, const QString& sql) {
 bool OpenQuery(TETASTA& dataset) {
     dataset.Close();
     if (dataset.objectName().isEmpty()) dataset.setObjectName(QStringLiteral("ON_THE_FLY"));
-    if (dataset.socket() == nullptr) dataset.SetSocket(CurrentSocket());
     ClientSocket* socket = dataset.socket();
     if (socket == nullptr) return false;
     dataset.SetFetchMemos(true);
@@ -54,9 +54,8 @@ bool OpenQuery(TETASTA& dataset) {
 
 int RowCount(const Dataset& dataset) { return dataset.Active() ? dataset.RecordCount() : 0; }
 
-void ExecStatement(const QString& sql, bool commit) {
-    auto query = NewQuery();
-    ClientSocket* socket = query->socket();
+void ExecStatement(const Session& session, const QString& sql, bool commit) {
+    ClientSocket* socket = session.Socket();
     if (socket == nullptr) throw DbError(QStringLiteral("Δεν υπάρχει σύνδεση με τον διακομιστή."));
     if (!socket->IsActive()) socket->Activate();
     SqlWaitCursor cursor;
@@ -64,47 +63,47 @@ void ExecStatement(const QString& sql, bool commit) {
     if (commit) socket->ExecuteStatement(QStringLiteral("commit"));
 }
 
-void ExecSQLText(const QString& sql) { ExecStatement(sql, false); }
+void ExecSQLText(const Session& session, const QString& sql) { ExecStatement(session, sql, false); }
 
-void Commit() { ExecSQLText(QStringLiteral("commit")); }
+void Commit(const Session& session) { ExecSQLText(session, QStringLiteral("commit")); }
 
-QVariant SelectValue(const QString& sql, const QString& column) {
-    auto query = NewQuery();
+QVariant SelectValue(const Session& session, const QString& sql, const QString& column) {
+    auto query = NewQuery(session);
     OpenSQL(*query, sql);
     if (column.trimmed() == QLatin1String("#")) return RowCount(*query);
     if (IsEmptyDS(*query)) return QVariant();
     return FieldValue(*query, column);
 }
 
-QString SelectStr(const QString& sql) {
-    auto query = NewQuery();
+QString SelectStr(const Session& session, const QString& sql) {
+    auto query = NewQuery(session);
     if (!OpenSQL(*query, sql)) return QString();
     return FieldStr(*query, QStringLiteral("0"));
 }
 
-double SelectFloat(const QString& sql) {
-    auto query = NewQuery();
+double SelectFloat(const Session& session, const QString& sql) {
+    auto query = NewQuery(session);
     if (!OpenSQL(*query, sql)) return 0;
     return FieldFloat(*query, QStringLiteral("0"));
 }
 
-int SelectInt(const QString& sql) { return RoundInt(SelectFloat(sql)); }
+int SelectInt(const Session& session, const QString& sql) { return RoundInt(SelectFloat(session, sql)); }
 
-QDateTime SelectDate(const QString& sql) {
-    auto query = NewQuery();
+QDateTime SelectDate(const Session& session, const QString& sql) {
+    auto query = NewQuery(session);
     if (!OpenSQL(*query, sql)) return QDateTime();
     return FieldDate(*query, QStringLiteral("0"));
 }
 
-int SelectList(const QString& sql, const QString& column, QStringList* list) {
-    auto query = NewQuery();
+int SelectList(const Session& session, const QString& sql, const QString& column, QStringList* list) {
+    auto query = NewQuery(session);
     OpenSQL(*query, sql);
     return ColumnValues(*query, column, list);
 }
 
-QString SelectCommaText(const QString& sql, const QString& column) {
+QString SelectCommaText(const Session& session, const QString& sql, const QString& column) {
     QStringList list;
-    SelectList(sql, column, &list);
+    SelectList(session, sql, column, &list);
     return CommaText(list);
 }
 

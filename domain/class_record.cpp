@@ -48,7 +48,7 @@ bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const Q
     Q_UNUSED(staff);
     TCLASSOb record;
     try {
-        record.LoadByKey(classCode, true);
+        record.LoadByKey(session, classCode, true);
     } catch (const DbError&) {
         // The query layer has shown the failure; with no row the class
         // reads as inactive below.
@@ -62,13 +62,13 @@ bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const Q
 
 QString FailedClassCaption() { return QStringLiteral("????????????"); }
 
-QString ClassCaption(const QString& classCode) {
+QString ClassCaption(const Session& session, const QString& classCode) {
     const QString sql =
         QStringLiteral("select c1.*, F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID=") +
         SQLQuote(classCode);
     const QString separator = QStringLiteral(" # ");
     try {
-        auto query = NewQuery();
+        auto query = NewQuery(session);
         OpenSQL(*query, sql);
         return classCode + separator + FieldStr(*query, QStringLiteral("NAME")) + separator +
                FieldStr(*query, QStringLiteral("FPERDSC"));
@@ -77,8 +77,9 @@ QString ClassCaption(const QString& classCode) {
     }
 }
 
-QString ClassGroupsText(const QString& classCode) {
+QString ClassGroupsText(const Session& session, const QString& classCode) {
     return SelectCommaText(
+        session,
         QStringLiteral("select GRP from CLGRP where CLID=") + SQLQuote(classCode) + QStringLiteral(" order by GRP"),
         QStringLiteral("GRP"));
 }

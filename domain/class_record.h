@@ -34,10 +34,10 @@ bool ClassGradeChangeAllowed(Session& session, const QString& classCode, const Q
 
 // code + " # " + NAME + " # " + the period's description; twelve question
 // marks when the statement fails.
-QString ClassCaption(const QString& classCode);
+QString ClassCaption(const Session& session, const QString& classCode);
 QString FailedClassCaption();
 
 // The class's group names (CLGRP.GRP, in order) as comma text.
-QString ClassGroupsText(const QString& classCode);
+QString ClassGroupsText(const Session& session, const QString& classCode);
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-TQV3InfoOb::TQV3InfoOb(const Session& session) : TETInfoOb(QString(), QStringLiteral("ID")), session_(session) {}
+TQV3InfoOb::TQV3InfoOb() : TETInfoOb(QString(), QStringLiteral("ID")) {}
 
 QString TQV3InfoOb::TableOf(Category category) {
     switch (category) {
@@ -26,8 +26,8 @@ QString TQV3InfoOb::CategoryText(Category category) {
     }
 }
 
-bool TQV3InfoOb::LoadByKey(const QString& key, bool force) {
-    const Category category = session_.UserCategory();
+bool TQV3InfoOb::LoadByKey(const Session& session, const QString& key, bool force) {
+    const Category category = session.UserCategory();
     const QString table = TableOf(category);
     SetTable(table, QStringLiteral("ID"));
     if (table.isEmpty()) {
@@ -35,7 +35,7 @@ bool TQV3InfoOb::LoadByKey(const QString& key, bool force) {
         SetValue(QStringLiteral("_Name"), QString());
         return true;
     }
-    TETInfoOb::LoadByKey(key, force);
+    TETInfoOb::LoadByKey(session, key, force);
     const QString first =
         category == Category::Other ? GetValue(QStringLiteral("NAME")) : GetValue(QStringLiteral("EPI"));
     SetValue(QStringLiteral("_Kat"), CategoryText(category));
@@ -45,14 +45,14 @@ bool TQV3InfoOb::LoadByKey(const QString& key, bool force) {
 
 TQV3InfoOb* QV3InfoOb(const Session& session) { return dynamic_cast<TQV3InfoOb*>(session.UserRecord()); }
 
-void CreateQV3InfoOb(Session& session) { session.SetUserRecord(std::make_unique<TQV3InfoOb>(session)); }
+void CreateQV3InfoOb(Session& session) { session.SetUserRecord(std::make_unique<TQV3InfoOb>()); }
 
 bool LoadUserInfo(Session& session) {
     if (!IsUserCategory(session.UserCategory())) return false;
     if (QV3InfoOb(session) == nullptr) CreateQV3InfoOb(session);
-    QV3InfoOb(session)->LoadByKey(session.LoginUser(), true);
+    QV3InfoOb(session)->LoadByKey(session, session.LoginUser(), true);
     if (session.IsStudent() && DomainRecordsCreated(session))
-        DeptOb(session).LoadByKey(session.LoginUser().left(2), true);
+        DeptOb(session).LoadByKey(session, session.LoginUser().left(2), true);
     return true;
 }
 

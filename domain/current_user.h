@@ -13,19 +13,16 @@ namespace velmora {
 // with the computed values "_Kat" (category text) and "_Name".
 class TQV3InfoOb : public TETInfoOb {
 public:
-    explicit TQV3InfoOb(const Session& session);
+    TQV3InfoOb();
 
     // Chooses the table by the session's UserCategory, loads the row, then
     // adds "_Kat" and "_Name". A category without a table loads nothing and
     // leaves both computed values empty.
-    bool LoadByKey(const QString& key, bool force) override;
+    bool LoadByKey(const Session& session, const QString& key, bool force) override;
 
     // The table of a category (empty for a category without one).
     static QString TableOf(Category category);
     static QString CategoryText(Category category);
-
-private:
-    const Session& session_;
 };
 
 // The session's object (the shell makes it when it reads the connection

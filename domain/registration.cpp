@@ -14,8 +14,8 @@ namespace velmora {
 
 namespace {
 
-QString RegistrationOf(const QString& student, const QString& period) {
-    return VarStr(SelectValue(QStringLiteral("select ID from STUDREG where STID=") + SQLQuote(student) +
+QString RegistrationOf(const Session& session, const QString& student, const QString& period) {
+    return VarStr(SelectValue(session, QStringLiteral("select ID from STUDREG where STID=") + SQLQuote(student) +
                                   QStringLiteral(" and PERID=") + SQLQuote(period),
                               QStringLiteral("ID")));
 }
@@ -27,11 +27,11 @@ bool IsDeclarationTestLogin(const QString& login) {
 
 }  // namespace
 
-bool NewRegistration(const QString& student, const QString& period, const QDate& date) {
+bool NewRegistration(const Session& session, const QString& student, const QString& period, const QDate& date) {
     const QString datePart = date.isValid() ? SqlDate(date) + QLatin1Char(',') : QStringLiteral("TRUNC(SYSDATE),");
-    if (SelectInt(QStringLiteral("select State from STUD where ID=") + SQLQuote(student)) != 1) return false;
-    const int last = SelectInt(QStringLiteral("select MAX(SEM) from STUDREG where STID=") + SQLQuote(student));
-    ExecStatement(QStringLiteral("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values (") +
+    if (SelectInt(session, QStringLiteral("select State from STUD where ID=") + SQLQuote(student)) != 1) return false;
+    const int last = SelectInt(session, QStringLiteral("select MAX(SEM) from STUDREG where STID=") + SQLQuote(student));
+    ExecStatement(session, QStringLiteral("insert into STUDREG(DEPTID,STID,DT,PERID,FINALIZED,SEM) values (") +
                       SQLQuote(student.left(2)) + QLatin1Char(',') + SQLQuote(student) + QLatin1Char(',') + datePart +
                       SQLQuote(period) + QLatin1Char(',') + QStringLiteral("'0'") + QLatin1Char(',') +
                       QString::number(last + 1) + QLatin1Char(')'),
@@ -51,9 +51,9 @@ bool OpenDeclaration(Session& session, const QString& login, Category category, 
     }
     const QString dept = login.left(2);
     TDeptOb& deptOb = DeptOb(session);
-    deptOb.LoadByKey(dept, false);
+    deptOb.LoadByKey(session, dept, false);
     if (!IsDeclarationTestLogin(login) &&
-        SelectInt(QStringLiteral("select F_DEPT_CANDHL (") + SQLQuote(dept) + QStringLiteral(") from DUAL")) != 0) {
+        SelectInt(session, QStringLiteral("select F_DEPT_CANDHL (") + SQLQuote(dept) + QStringLiteral(") from DUAL")) != 0) {
         DataShowMess(DeclarationsClosedText(deptOb.GetDate(QStringLiteral("HMERDHL")),
                                             deptOb.GetDate(QStringLiteral("HMERDHL2"))));
         return false;
@@ -63,10 +63,10 @@ bool OpenDeclaration(Session& session, const QString& login, Category category, 
         return false;
     }
     const QString period = deptOb.GetValue(QStringLiteral("REG_PERIOD"));
-    QString registration = RegistrationOf(login, period);
+    QString registration = RegistrationOf(session, login, period);
     if (registration.isEmpty()) {
-        if (!NewRegistration(login, period)) return false;
-        registration = RegistrationOf(login, period);
+        if (!NewRegistration(session, login, period)) return false;
+        registration = RegistrationOf(session, login, period);
         if (registration.isEmpty()) return false;
     }
     if (!opener) {

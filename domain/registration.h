@@ -16,7 +16,7 @@ namespace velmora {
 // highest) for the period, dated the given day or, for a null date, the
 // server's today, and commits. False, with nothing written and no message,
 // unless the student's STATE on the server is 1.
-bool NewRegistration(const QString& student, const QString& period, const QDate& date = QDate());
+bool NewRegistration(const Session& session, const QString& student, const QString& period, const QDate& date = QDate());
 
 // The course declaration window, given the student code and the
 // registration number; the program installs the student library's window.

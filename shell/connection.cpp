@@ -360,7 +360,7 @@ QString RequestServerCode(ClientSession& session, const QString& a, const QStrin
     socket->SendCodedMessage(3003, a + QLatin1Char('|') + b + QLatin1Char('|') + c + QLatin1Char('|') + d);
     for (int pass = 0; pass < kServerCodePasses && x.lastCodedId != 13003; ++pass) Delay(kPass);
     const QString answer = x.last13003;
-    Commit();
+    Commit(session);
     return answer;
 }
 

@@ -172,7 +172,7 @@ void TxChPasswF::ChangePassword(QLineEdit* first, QLineEdit* second, bool applic
     }
     try {
         // The user-stamped block ends with its own commit.
-        ExecStamped(ChangeStatement(applicationPassword, session_.LoginUser(), a), 1);
+        ExecStamped(session_, ChangeStatement(applicationPassword, session_.LoginUser(), a), 1);
     } catch (const DbError&) {
         ShowMess(QStringLiteral("Η αλλαγή Password ΔΕΝ έγινε!!!"));
         return;

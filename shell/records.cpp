@@ -39,7 +39,7 @@ TETwwDBCBox1* TDMALLF::MasterBox(const QString& name) const {
 }
 
 void TDMALLF::LoadLookupLists() {
-    session_.Lists().Load();
+    session_.Lists().Load(session_);
     FillBoxes();
 }
 

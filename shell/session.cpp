@@ -11,7 +11,7 @@
 namespace velmora {
 
 void LoadServerTexts(Session& session) {
-    auto query = NewQuery();
+    auto query = NewQuery(session);
     const QString statement = QStringLiteral(
         "select FX_GetMess(3002) M3002,  FX_GetMess(3003) M3003,  FX_GetMess(3004) M3004,  "
         "FX_GetMess(3005) M3005,  FX_GetMess(3001) M3001 from DUAL ");

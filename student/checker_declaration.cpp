@@ -69,7 +69,7 @@ void FillDeclarations(TETASTADS& target, const Dataset& source, const QString& r
 
 }  // namespace
 
-TxDhloshCheckF::TxDhloshCheckF(QObject* parent) : QObject(parent) {
+TxDhloshCheckF::TxDhloshCheckF(const Session& session, QObject* parent) : QObject(parent), session_(session) {
     registration_ = new TETASTADS(this);
     declarations_ = new TETASTADS(this);
     current_ = new TETASTADS(this);
@@ -96,7 +96,7 @@ QString TxDhloshCheckF::DeptValue(const QString& field) const { return Cell(*dep
 
 bool TxDhloshCheckF::LoadRegistration(int registration) {
     const QString reg = QString::number(registration);
-    LoadClientDataSet(*registration_,
+    LoadClientDataSet(session_, *registration_,
                       QStringLiteral("select c1.*, c2.DSC as STUDDSC, c2.ACTV as STUDACTV,    c2.PEREISAG as "
                                      "STUDPEREISAG, c2.EXKATAT as  STUDEXKATAT,    F_STUD_SEM(c2.PEREISAG, "
                                      "c2.EXKATAT,c1.PERID,c2.DEPTID, c2.EXAMANAST) as XCURREXAM  from STUDREG "
@@ -115,24 +115,23 @@ bool TxDhloshCheckF::LoadRegistration(int registration) {
         lines_.append(QStringLiteral("Μη ενεργός φοιτητής"));
         return false;
     }
-    ExecStatement(QStringLiteral("delete from STUDREGERR where POSTCH=1 and STID=") + SQLQuote(student_), true);
+    ExecStatement(session_, QStringLiteral("delete from STUDREGERR where POSTCH=1 and STID=") + SQLQuote(student_), true);
 
     const QString stid = SQLQuote(student_);
     const QString dept = SQLQuote(dept_ + QStringLiteral("%"));
-    LoadClientDataSet(
-        *declarations_,
+    LoadClientDataSet(session_, *declarations_,
         QStringLiteral("select c1.*, c2.* from CLASSD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID=") + stid);
-    LoadClientDataSet(*grades_, QStringLiteral("select c1.*, c2.ISYPOXR, c2.ISACTIVE, c2.EPIL from STGRAD c1, DEPTPRG "
+    LoadClientDataSet(session_, *grades_, QStringLiteral("select c1.*, c2.ISYPOXR, c2.ISACTIVE, c2.EPIL from STGRAD c1, DEPTPRG "
                                                "c2 where c1.PRGID=c2.ID and c1.STID=") +
                                     stid);
-    LoadClientDataSet(*prerequisites_, QStringLiteral("select * from DEPTPRGD where ID1 like ") + dept);
-    LoadClientDataSet(*department_, QStringLiteral("select * from DEPT c1 where ID=") + SQLQuote(dept_));
-    LoadClientDataSet(*groups_, QStringLiteral("select * from DEPTPRG_EPIL where ID like ") + dept +
+    LoadClientDataSet(session_, *prerequisites_, QStringLiteral("select * from DEPTPRGD where ID1 like ") + dept);
+    LoadClientDataSet(session_, *department_, QStringLiteral("select * from DEPT c1 where ID=") + SQLQuote(dept_));
+    LoadClientDataSet(session_, *groups_, QStringLiteral("select * from DEPTPRG_EPIL where ID like ") + dept +
                                     QStringLiteral(" and ACTV='1' "));
-    LoadClientDataSet(*members_, QStringLiteral("select c1.* from DEPTPRG_EPILD c1, DEPTPRG_EPIL c2 where "
+    LoadClientDataSet(session_, *members_, QStringLiteral("select c1.* from DEPTPRG_EPILD c1, DEPTPRG_EPIL c2 where "
                                                 "c1.EPILID=c2.ID and c1.EPILID like ") +
                                      dept + QStringLiteral(" and c2.ACTV='1' "));
-    LoadClientDataSet(*programme_, QStringLiteral("select c1.* from DEPTPRG c1 where c1.ID like ") + dept);
+    LoadClientDataSet(session_, *programme_, QStringLiteral("select c1.* from DEPTPRG c1 where c1.ID like ") + dept);
     FillDeclarations(*current_, *declarations_, reg, true);
     FillDeclarations(*older_, *declarations_, reg, false);
     return true;
@@ -266,8 +265,7 @@ void TxDhloshCheckF::Rule8PreviousCompulsory() {
     if (FlagNumber(DeptValue(QStringLiteral("CHK_FL")), 4) <= 0) return;
     // A calendar-year department's previous term is counted in its own kinds.
     const QString previous = PrevPerOfDept(dept_, period_);
-    LoadClientDataSet(
-        *previous_,
+    LoadClientDataSet(session_, *previous_,
         QStringLiteral("select c1.ID,c1.STREG,c1.STID,c1.CLID,c1.PRGID, c2.DEG1,c2.DEG2  from CLASSD c1, STGRAD c2 , "
                        "DEPTPRG c3   where (c1.STID=c2.STID(+)) and (F_DEPTPRG_MASTID(c1.PRGID)=c2.PRGID(+)) and "
                        "(c1.PRGID=c3.ID)   and c3.IsYPOXR='1' and c3.EPIL='0' and c3.ISTEACHED='1' and "
@@ -289,8 +287,7 @@ void TxDhloshCheckF::SendErrors() {
     for (int row = 0; row < ERRORQ->RecordCount(); ++row) {
         const QString stid = Cell(*ERRORQ, row, QStringLiteral("STID"));
         if (stid.isEmpty()) continue;
-        ExecStatement(
-            QStringLiteral("begin STUDREGERR_INS(") + SQLQuote(stid) + QLatin1Char(',') +
+        ExecStatement(session_, QStringLiteral("begin STUDREGERR_INS(") + SQLQuote(stid) + QLatin1Char(',') +
                 SQLQuote(Cell(*ERRORQ, row, QStringLiteral("PRGID"))) + QLatin1Char(',') +
                 SQLQuote(Cell(*ERRORQ, row, QStringLiteral("COMM"))) + QLatin1Char(',') +
                 QString::number(VarInt(ERRORQ->CellValue(row, ERRORQ->FieldIndex(QStringLiteral("AITIOL"))))) +
@@ -338,9 +335,9 @@ void TxDhloshCheckF::ShowWorkingDatasets() {
     window.exec();
 }
 
-QString CheckDeclaration(int registration) {
+QString CheckDeclaration(const Session& session, int registration) {
     if (registration <= 0) return QStringLiteral("Απρόοπτο Σφάλμα!!!! ") + QString::number(registration);
-    TxDhloshCheckF checker;
+    TxDhloshCheckF checker(session);
     if (checker.LoadRegistration(registration)) {
         checker.RunRules();
         checker.SendErrors();

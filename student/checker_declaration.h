@@ -15,13 +15,14 @@
 namespace velmora {
 
 class Dataset;
+class Session;
 class TETASTADS;
 
 // The checker's working datasets and findings for one registration.
 class TxDhloshCheckF : public QObject {
     Q_OBJECT
 public:
-    explicit TxDhloshCheckF(QObject* parent = nullptr);
+    explicit TxDhloshCheckF(const Session& session, QObject* parent = nullptr);
     ~TxDhloshCheckF() override;
 
     // Reads the registration and, for an active student, deletes his old
@@ -70,6 +71,7 @@ private:
     TETASTADS* previous_ = nullptr;
     TETASTADS* ERRORQ = nullptr;
 
+    const Session& session_;
     QStringList lines_;
     QString student_;
     QString dept_;
@@ -83,6 +85,6 @@ private:
 
 // The check of a registration: the report text, empty when the declaration
 // may be finalised (also when the registration does not exist).
-QString CheckDeclaration(int registration);
+QString CheckDeclaration(const Session& session, int registration);
 
 }  // namespace velmora

@@ -117,13 +117,14 @@ TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& 
     : TF102Form(parent), session_(session), student_(student), registration_(registration), dept_(student.left(2)) {
     tellUser = [](const QString& text) { ShowMess(text); };
     askUser = [](const QString& text) { return AskConfirm(text); };
-    chooseTextbook = [](const QString& classCode, const QString& current) {
-        return ChooseTextbookFor(classCode, current);
+    chooseTextbook = [this](const QString& classCode, const QString& current) {
+        return ChooseTextbookFor(session_, classCode, current);
     };
     bool ok = false;
     registrationNumber_ = registration.trimmed().toLongLong(&ok);
     if (!ok) registrationNumber_ = 0;
     Q00_ = new TETASTA(this);
+    Q00_->SetSocket(session_.Socket());
     Q01_ = new TETASTADS(this);
     Q11_ = new TETASTADS(this);
     Q12_ = new TETASTADS(this);
@@ -268,7 +269,7 @@ void TxDHLODH2F::BuildControls() {
     connect(cols, &QPushButton::clicked, this, [this] { ShowHelpText(1); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelpText(2); });
     connect(instr, &QPushButton::clicked, this,
-            [this] { tellUser(SelectStr(QStringLiteral("select DHL_SYMB from DEPT2 where ID=") + SQLQuote(dept_))); });
+            [this] { tellUser(SelectStr(session_, QStringLiteral("select DHL_SYMB from DEPT2 where ID=") + SQLQuote(dept_))); });
     connect(btnMed_, &QPushButton::clicked, this, [this] { ChooseTextbook(); });
     SetNavigationDataset(Q12_);
 }
@@ -277,8 +278,8 @@ void TxDHLODH2F::FormShow() {
     debugPanel_->setVisible(DebugLevel > 0);
     changed_ = false;
     if (DomainRecordsCreated(session_)) {
-        DeptOb(session_).LoadByKey(dept_, false);
-        StudOb(session_).LoadByKey(student_, false);
+        DeptOb(session_).LoadByKey(session_, dept_, false);
+        StudOb(session_).LoadByKey(session_, student_, false);
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) resize(width(), screen->availableGeometry().height() - 52);
     ReadFinalisation();
@@ -309,7 +310,7 @@ void TxDHLODH2F::FitWidthToGrid() {
 QString TxDHLODH2F::FinalisationText() const { return edFIN_->text(); }
 
 void TxDHLODH2F::ReadFinalisation() {
-    finalized_ = SelectInt(QStringLiteral("select FINALIZED from STUDREG where ID=") +
+    finalized_ = SelectInt(session_, QStringLiteral("select FINALIZED from STUDREG where ID=") +
                            QString::number(registrationNumber_)) == 1;
     QPalette pal = edFIN_->palette();
     if (finalized_) {
@@ -330,9 +331,9 @@ void TxDHLODH2F::LoadList() {
     OKBtn_->setEnabled(false);
     QString period;
     if (DomainRecordsCreated(session_)) {
-        StudOb(session_).LoadByKey(student_, false);
+        StudOb(session_).LoadByKey(session_, student_, false);
         lPEREISAG_->setText(StudOb(session_).GetValue(QStringLiteral("PEREISAG")));
-        DeptOb(session_).LoadByKey(dept_, false);
+        DeptOb(session_).LoadByKey(session_, dept_, false);
         period = DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD"));
     }
     const QString s = SQLQuote(student_);
@@ -579,7 +580,7 @@ bool TxDHLODH2F::SaveDeclaration() {
     const QString block = ComposeChanges();
     if (!block.isEmpty()) {
         try {
-            ExecStamped(block, 0);
+            ExecStamped(session_, block, 0);
         } catch (const DbError& e) {
             // The saved-state copy stays as it was, so the next save sends
             // the same changes again.
@@ -636,14 +637,14 @@ QString TxDHLODH2F::RefusedKey() const {
     // may change, only a newly declared class the student may no longer take
     // is refused; ask the server which one that is now.
     try {
-        if (SelectInt(QStringLiteral("select count(*) from STUDREG where ID=") + QString::number(registrationNumber_) +
+        if (SelectInt(session_, QStringLiteral("select count(*) from STUDREG where ID=") + QString::number(registrationNumber_) +
                       QStringLiteral(" and FINALIZED=1")) > 0)
             return changed.first();
         for (const QString& idx : changed) {
             // An update or delete of a saved class is not refused row by row.
             if (!Q01_->Locate(kIdx, idx) || !Text(*Q01_, QStringLiteral("HASTEL")).isEmpty()) continue;
             const QString cls = WorkingValue(idx, QStringLiteral("ID_CLASSID"));
-            const int candhl = SelectInt(QStringLiteral("select F_STUD_CLASS_CANDHL(") + SQLQuote(student_) +
+            const int candhl = SelectInt(session_, QStringLiteral("select F_STUD_CLASS_CANDHL(") + SQLQuote(student_) +
                                          QStringLiteral(",c1.PRGID) from CLASS c1 where c1.ID=") + SQLQuote(cls));
             if (candhl < 1) return idx;
         }
@@ -669,23 +670,23 @@ bool TxDHLODH2F::Finalize() {
     try {
         const QString reg = QString::number(registrationNumber_);
         const QString refusal =
-            SelectStr(QStringLiteral("select F_DHLOSH_CHECK_FIN(") + reg + QStringLiteral(") from DUAL"));
+            SelectStr(session_, QStringLiteral("select F_DHLOSH_CHECK_FIN(") + reg + QStringLiteral(") from DUAL"));
         if (!refusal.isEmpty()) {
             tellUser(refusal);
             return false;
         }
-        const QString report = CheckDeclaration(static_cast<int>(registrationNumber_));
+        const QString report = CheckDeclaration(session_, static_cast<int>(registrationNumber_));
         if (!report.isEmpty()) {
             tellUser(report);
             return false;
         }
-        if (SelectInt(QStringLiteral("select count(*) from CLASSD where STREG=") + reg) == 0 &&
+        if (SelectInt(session_, QStringLiteral("select count(*) from CLASSD where STREG=") + reg) == 0 &&
             !askUser(QStringLiteral("Δεν δηλώσατε κανένα μάθημα! Είστε σίγουροι ότι αυτό θέλετε?")))
             return false;
         if (!askUser(QStringLiteral("Μετά την Οριστικοποίηση δεν θα μπορείτε να κάνετε καμία μεταβολή στην δήλωση! "
                                     "Να οριστικοποιηθεί?")))
             return false;
-        ExecStatement(QStringLiteral("update STUDREG set FINALIZED=1 where ID=") + reg, true);
+        ExecStatement(session_, QStringLiteral("update STUDREG set FINALIZED=1 where ID=") + reg, true);
         ReadFinalisation();
     } catch (const DbError& e) {
         tellUser(e.message());

@@ -48,9 +48,11 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
     setObjectName(QStringLiteral("TQV3DEGF"));
     setWindowTitle(QStringLiteral("Βαθμοί Σπουδαστή στα Μαθήματα του Προγράμματος Σπουδών"));
     grades_ = new TETASTA(this);
+    grades_->SetSocket(session_.Socket());
     grades_->SetEditMode(QStringLiteral("Read Only"));
     grades_->SetSQL(GradesSQL());
     degree_ = new TETASTA(this);
+    degree_->SetSocket(session_.Socket());
     degree_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
@@ -232,6 +234,7 @@ TQV3DEG2F::TQV3DEG2F(const Session& session, const QString& studentCode, QWidget
     setObjectName(QStringLiteral("TQV3DEG2F"));
     setWindowTitle(QStringLiteral("Βαθμοί σε όλες τις εξεταστικές περιόδους"));
     grades_ = new TETASTA(this);
+    grades_->SetSocket(session_.Socket());
     grades_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));

@@ -26,9 +26,11 @@ TShowDhlOneF::TShowDhlOneF(const Session& session, const QString& studentCode, Q
     setObjectName(QStringLiteral("TShowDhlOneF"));
     setWindowTitle(QStringLiteral("Εμφάνιση Δηλώσεων"));
     registrations_ = new TETASTA(this);
+    registrations_->SetSocket(session_.Socket());
     registrations_->SetEditMode(QStringLiteral("Read Only"));
     registrations_->SetSQL(RegistrationsSQL());
     classes_ = new TETASTA(this);
+    classes_->SetSocket(session_.Socket());
     classes_->SetEditMode(QStringLiteral("Read Only"));
     classes_->SetSQL(ClassesSQL());
     registrations_->afterScroll = [this](Dataset&) { LoadClasses(); };

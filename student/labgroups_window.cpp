@@ -31,6 +31,7 @@ TxDHLGRPF::TxDHLGRPF(const Session& session, const QString& login, const QString
     setObjectName(QStringLiteral("TxDHLGRPF"));
     setWindowTitle(QStringLiteral("Επιλογή Γκρουπ Τάξεων της Δήλωσης"));
     list_ = new TETASTA(this);
+    list_->SetSocket(session_.Socket());
     list_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
@@ -128,6 +129,7 @@ TxPickGroupF::TxPickGroupF(const Session& session, const QString& login, const Q
     setObjectName(QStringLiteral("TxPickGroupF"));
     setWindowTitle(QStringLiteral("Επιλογή Γκρουπ Τάξης"));
     groups_ = new TETASTA(this);
+    groups_->SetSocket(session_.Socket());
     groups_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
@@ -214,7 +216,7 @@ void TxPickGroupF::ChangeGroup() {
         refusal = QStringLiteral("Το επιλεγμένο γκρούπ είναι πλήρες!");
     } else {
         try {
-            ExecStamped(QStringLiteral("CLASSD_SET_GRP(") + QString::number(declarationId_) + QLatin1Char(',') +
+            ExecStamped(session_, QStringLiteral("CLASSD_SET_GRP(") + QString::number(declarationId_) + QLatin1Char(',') +
                             SQLQuote(group) + QStringLiteral("); commit; "),
                         0);
         } catch (const DbError& e) {

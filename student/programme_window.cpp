@@ -23,6 +23,7 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, 
     setObjectName(QStringLiteral("TxSHOWDEPTPRGF"));
     setWindowTitle(QStringLiteral("Πρόγραμμα Σπουδών Τμήματος :"));
     programme_ = new TETASTA(this);
+    programme_->SetSocket(session_.Socket());
     programme_->SetEditMode(QStringLiteral("Read Only"));
     grid_ = new TETwwDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
@@ -53,7 +54,7 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, 
     connect(cbActiveOnly_, &QCheckBox::clicked, this, [this] { LoadProgramme(); });
     btnChoiceGroups_ = new QPushButton(QStringLiteral("Ομάδες Επιλογής"), this);
     btnChoiceGroups_->setObjectName(QStringLiteral("btnChoiceGroups"));
-    connect(btnChoiceGroups_, &QPushButton::clicked, this, [this] { DataShowMess(ChoiceGroupsText(deptCode_)); });
+    connect(btnChoiceGroups_, &QPushButton::clicked, this, [this] { DataShowMess(ChoiceGroupsText(session_, deptCode_)); });
     btnExplainCols_ = new QPushButton(QStringLiteral("Επεξήγηση στηλών"), this);
     btnExplainCols_->setObjectName(QStringLiteral("btnExplainCols"));
     btnExplainCols_->setToolTip(QStringLiteral("Επεξήγηση των τίτλων των στηλών"));
@@ -121,12 +122,12 @@ bool ShowStudyProgramme(const Session& session, const QString& deptCode) {
     return true;
 }
 
-QString ChoiceGroupsText(const QString& deptCode) {
+QString ChoiceGroupsText(const Session& session, const QString& deptCode) {
     const QString like = SQLQuote(deptCode + QLatin1Char('%'));
     TETASTADS members;
-    auto groups = NewQuery();
+    auto groups = NewQuery(session);
     try {
-        LoadClientDataSet(members, QStringLiteral("select c1.*,c2.NAME from DEPTPRG_EPILD c1, DEPTPRG c2  where "
+        LoadClientDataSet(session, members, QStringLiteral("select c1.*,c2.NAME from DEPTPRG_EPILD c1, DEPTPRG c2  where "
                                                   "c1.PRGID0=c2.ID and c1.EPILID like ") +
                                        like);
         OpenSQL(*groups, QStringLiteral("select c1.* from DEPTPRG_EPIL c1 where c1.ID like ") + like +

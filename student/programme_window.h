@@ -49,6 +49,6 @@ private:
 bool ShowStudyProgramme(const Session& session, const QString& deptCode);
 
 // The department's active choice groups with their member courses, as text.
-QString ChoiceGroupsText(const QString& deptCode);
+QString ChoiceGroupsText(const Session& session, const QString& deptCode);
 
 }  // namespace velmora

@@ -8,17 +8,20 @@
 #include "data/data_hooks.h"
 #include "data/db_error.h"
 #include "data/query_dataset.h"
+#include "data/session.h"
 #include "data/statements.h"
 #include "student/student_windows.h"
 #include "util/strings.h"
 
 namespace velmora {
 
-TxPickMedF::TxPickMedF(const QString& classCode, const QString& currentCode, QWidget* parent)
+TxPickMedF::TxPickMedF(const Session& session, const QString& classCode, const QString& currentCode,
+                       QWidget* parent)
     : TF102Form(parent), classCode_(classCode), currentCode_(currentCode.trimmed()) {
     setObjectName(QStringLiteral("TxPickMedF"));
     setWindowTitle(QStringLiteral("Επιλογή Συγγράμματος"));
     list_ = new TETASTA(this);
+    list_->SetSocket(session.Socket());
     list_->SetEditMode(QStringLiteral("Read Only"));
     list_->SetFastFields({QStringLiteral("ID,1,8"), QStringLiteral("ISBN,1,12"), QStringLiteral("DEPTID,1,2"),
                           QStringLiteral("DSC,1,64"), QStringLiteral("TYP,1,2"), QStringLiteral("AUTHOR,1,64"),
@@ -101,8 +104,8 @@ bool TxPickMedF::PreviewKey(QWidget* focused, QKeyEvent* event) {
     return false;
 }
 
-QString ChooseTextbookFor(const QString& classCode, const QString& currentCode) {
-    TxPickMedF window(classCode, currentCode);
+QString ChooseTextbookFor(const Session& session, const QString& classCode, const QString& currentCode) {
+    TxPickMedF window(session, classCode, currentCode);
     if (window.exec() != QDialog::Accepted) return {};
     return window.Answer();
 }

@@ -10,13 +10,15 @@ class QPushButton;
 
 namespace velmora {
 
+class Session;
 class TETASTA;
 class TETwwDBGrid;
 
 class TxPickMedF : public TF102Form {
     Q_OBJECT
 public:
-    TxPickMedF(const QString& classCode, const QString& currentCode, QWidget* parent = nullptr);
+    TxPickMedF(const Session& session, const QString& classCode, const QString& currentCode,
+               QWidget* parent = nullptr);
     ~TxPickMedF() override;
 
     static QString ListSQL(const QString& classCode);
@@ -48,6 +50,6 @@ private:
 
 // The textbook chosen for a class, given the current one (may be empty);
 // empty when the window was closed without a choice.
-QString ChooseTextbookFor(const QString& classCode, const QString& currentCode);
+QString ChooseTextbookFor(const Session& session, const QString& classCode, const QString& currentCode);
 
 }  // namespace velmora

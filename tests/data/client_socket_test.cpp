@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include "data/session.h"
+
 #include "data/client_socket.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
@@ -96,8 +98,9 @@ TEST(ClientSocket, AFailedOpenShowsTheStatementAndCarriesTheReason) {
     socket.SetHost(QStringLiteral("127.0.0.1"));
     socket.SetPort(ClosedPort());
     socket.SetUserName(QStringLiteral("U"));
-    SetCurrentSocket(&socket);
-    auto q = NewQuery();
+    Session session;
+    session.SetSocket(&socket);
+    auto q = NewQuery(session);
     try {
         OpenSQL(*q, QStringLiteral("select ID from STAFF"));
         FAIL() << "no error";
@@ -106,7 +109,6 @@ TEST(ClientSocket, AFailedOpenShowsTheStatementAndCarriesTheReason) {
     }
     EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select ID from STAFF")});
     EXPECT_FALSE(q->Active());
-    SetCurrentSocket(nullptr);
     SetShowSQLTextHook(nullptr);
 }
 

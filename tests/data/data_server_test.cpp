@@ -36,7 +36,6 @@ protected:
         SetShowMessHook([this](const QString& text) { messages.append(text); });
     }
     void TearDown() override {
-        SetCurrentSocket(nullptr);
         socket.reset();
         SetShowSQLTextHook(nullptr);
         SetShowMessHook(nullptr);
@@ -61,12 +60,13 @@ protected:
                          [this] { events.append(QStringLiteral("disconnected")); });
         QObject::connect(socket.get(), &ClientSocket::loginAttempt,
                          [this](bool ok) { events.append(QStringLiteral("login:%1").arg(int(ok))); });
-        return test::ActivateAndWaitForLogin(*socket);
+        return test::ActivateAndWaitForLogin(*socket, session);
     }
 
     QString Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
 
     std::unique_ptr<ClientSocket> socket;
+    Session session;
     QString me;
     QStringList sqlWindow;
     QStringList messages;
@@ -91,7 +91,7 @@ TEST_F(DataServerTest, LoginSendsTheApplicationAndVersion) {
 
 TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
     ASSERT_TRUE(LogIn("teacher"));
-    auto q = NewQuery();
+    auto q = NewQuery(session);
     ASSERT_TRUE(OpenSQL(*q, QStringLiteral("select ID,EPI,ONO,DTBIRTH from STAFF where ID=") + SQLQuote(me)));
     EXPECT_EQ(RowCount(*q), 1);
     EXPECT_EQ(FieldStr(*q, QStringLiteral("id")), me);
@@ -102,39 +102,39 @@ TEST_F(DataServerTest, FieldRoutinesReadRealRows) {
     FreeQuery(q);
     EXPECT_EQ(q, nullptr);
 
-    EXPECT_FALSE(OpenSQL(*(q = NewQuery()), QStringLiteral("select ID from STAFF where ID='-none-'")));
+    EXPECT_FALSE(OpenSQL(*(q = NewQuery(session)), QStringLiteral("select ID from STAFF where ID='-none-'")));
     EXPECT_TRUE(IsEmptyDS(*q));
 }
 
 TEST_F(DataServerTest, SingleValueQueries) {
     ASSERT_TRUE(LogIn("teacher"));
     const QString count = Admin("select count(*) from dt.staff");
-    EXPECT_EQ(SelectInt(QStringLiteral("select count(*) from STAFF")), count.toInt());
-    EXPECT_EQ(SelectValue(QStringLiteral("select ID from STAFF"), QStringLiteral("#")).toInt(), count.toInt());
-    EXPECT_EQ(SelectValue(QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("#")).toInt(), 0);
-    EXPECT_FALSE(SelectValue(QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("ID")).isValid());
-    EXPECT_EQ(SelectStr(QStringLiteral("select ID from STAFF where ID='-none-'")), QString());
-    EXPECT_EQ(SelectInt(QStringLiteral("select ID from STAFF where ID='-none-'")), 0);
-    EXPECT_DOUBLE_EQ(SelectFloat(QStringLiteral("select 2.5 from DUAL")), 2.5);
-    EXPECT_EQ(SelectStr(QStringLiteral("select 'Καλημέρα' from DUAL")), QStringLiteral("Καλημέρα"));
-    const QDateTime now = SelectDate(QStringLiteral("select SYSDATE from DUAL"));
+    EXPECT_EQ(SelectInt(session, QStringLiteral("select count(*) from STAFF")), count.toInt());
+    EXPECT_EQ(SelectValue(session, QStringLiteral("select ID from STAFF"), QStringLiteral("#")).toInt(), count.toInt());
+    EXPECT_EQ(SelectValue(session, QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("#")).toInt(), 0);
+    EXPECT_FALSE(SelectValue(session, QStringLiteral("select ID from STAFF where ID='-none-'"), QStringLiteral("ID")).isValid());
+    EXPECT_EQ(SelectStr(session, QStringLiteral("select ID from STAFF where ID='-none-'")), QString());
+    EXPECT_EQ(SelectInt(session, QStringLiteral("select ID from STAFF where ID='-none-'")), 0);
+    EXPECT_DOUBLE_EQ(SelectFloat(session, QStringLiteral("select 2.5 from DUAL")), 2.5);
+    EXPECT_EQ(SelectStr(session, QStringLiteral("select 'Καλημέρα' from DUAL")), QStringLiteral("Καλημέρα"));
+    const QDateTime now = SelectDate(session, QStringLiteral("select SYSDATE from DUAL"));
     ASSERT_TRUE(now.isValid());  // the server's local time
-    Session session;
     EXPECT_EQ(ServerDay(session, true), now.date());
 
     QStringList lines;
     EXPECT_EQ(
-        SelectList(QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines),
+        SelectList(session, QStringLiteral("select ID,EPI from STAFF where ID=") + SQLQuote(me), QStringLiteral("*"), &lines),
         1);
     EXPECT_EQ(lines.at(0), me + QLatin1Char('|') + Admin("select epi from dt.staff where id = '" + me + "'"));
     EXPECT_EQ(
-        SelectCommaText(QStringLiteral("select 'a b' from DUAL union all select 'c' from DUAL"), QStringLiteral("0")),
+        SelectCommaText(session, QStringLiteral("select 'a b' from DUAL union all select 'c' from DUAL"), QStringLiteral("0")),
         QStringLiteral("\"a b\",c"));
 }
 
 TEST_F(DataServerTest, FastFieldsFixAColumnsTypeAndDebuggingShowsEveryStatement) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
+    q.SetSocket(session.Socket());
     q.SetFastFields({QStringLiteral("CNT,6,0"), QStringLiteral("NAME,1,5"), QStringLiteral("MISSING,3,0")});
     ASSERT_TRUE(OpenSQL(q, QStringLiteral("select count(*) CNT, 'Κώστας' NAME from DUAL")));
     EXPECT_EQ(q.Field(0).type, FieldType::kReal);
@@ -142,14 +142,14 @@ TEST_F(DataServerTest, FastFieldsFixAColumnsTypeAndDebuggingShowsEveryStatement)
     EXPECT_EQ(q.Field(1).size, 5);
     EXPECT_TRUE(sqlWindow.isEmpty());
     DebugLevel = 1;
-    SelectStr(QStringLiteral("select 'x' from DUAL"));
+    SelectStr(session, QStringLiteral("select 'x' from DUAL"));
     DebugLevel = 0;
     EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select 'x' from DUAL")});
 }
 
 TEST_F(DataServerTest, AFailedStatementCarriesTheServersText) {
     ASSERT_TRUE(LogIn("teacher"));
-    auto q = NewQuery();
+    auto q = NewQuery(session);
     try {
         OpenSQL(*q, QStringLiteral("select NO_SUCH_COLUMN from STAFF"));
         FAIL() << "no error";
@@ -157,14 +157,15 @@ TEST_F(DataServerTest, AFailedStatementCarriesTheServersText) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive)) << e.what();
     }
     EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select NO_SUCH_COLUMN from STAFF")});
-    EXPECT_THROW(ExecStatement(QStringLiteral("update NO_SUCH_TABLE set A=1"), true), DbError);
+    EXPECT_THROW(ExecStatement(session, QStringLiteral("update NO_SUCH_TABLE set A=1"), true), DbError);
     // the session goes on
-    EXPECT_EQ(SelectInt(QStringLiteral("select 1 from DUAL")), 1);
+    EXPECT_EQ(SelectInt(session, QStringLiteral("select 1 from DUAL")), 1);
 }
 
 TEST_F(DataServerTest, APostedEditReachesTheDatabaseAndIsCommitted) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
+    q.SetSocket(session.Socket());
     q.SetSQL(QStringLiteral("select ID,EPI,TEL,DTBIRTH,ATDT from STAFF where ID=") + SQLQuote(me));
     q.SetEditMode(QStringLiteral("After Post"));
     q.SetUpdateTableName(QStringLiteral("STAFF"));
@@ -193,6 +194,7 @@ TEST_F(DataServerTest, APostedEditReachesTheDatabaseAndIsCommitted) {
 TEST_F(DataServerTest, ACachedInsertIsAppliedAndCommitted) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
+    q.SetSocket(session.Socket());
     q.SetEditMode(QStringLiteral("Cached"));
     q.SetUpdateTableName(QStringLiteral("STAFF"));
     q.SetPrimeFields({QStringLiteral("ID")});
@@ -211,6 +213,7 @@ TEST_F(DataServerTest, ACachedInsertIsAppliedAndCommitted) {
 TEST_F(DataServerTest, ARefusedCachedInsertIsRolledBackOutOfTheCache) {
     ASSERT_TRUE(LogIn("teacher"));
     TETASTA q;
+    q.SetSocket(session.Socket());
     q.SetEditMode(QStringLiteral("Cached"));
     q.SetUpdateTableName(QStringLiteral("STAFF"));
     q.SetPrimeFields({QStringLiteral("ID")});
@@ -237,7 +240,7 @@ TEST_F(DataServerTest, ARefusedCachedInsertIsRolledBackOutOfTheCache) {
 
 TEST_F(DataServerTest, StampedBlockRunsAsTheUser) {
     ASSERT_TRUE(LogIn("teacher"));
-    ExecStamped(QStringLiteral("update STAFF set TEL='777' where ID=") + SQLQuote(me), 1);
+    ExecStamped(session, QStringLiteral("update STAFF set TEL='777' where ID=") + SQLQuote(me), 1);
     EXPECT_EQ(Admin("select tel from dt.staff where id = '" + me + "'"), QStringLiteral("777"));
 }
 
@@ -246,35 +249,35 @@ TEST_F(DataServerTest, LookupTablesAndRecordObjects) {
     TAMemCol tables;
     tables.RegisterIMC(QStringLiteral("STAFF"), QStringLiteral("select ID,DSC from STAFF"), QStringLiteral("ID"));
     const QString dsc = Admin("select coalesce(dsc, '') from dt.staff where id = '" + me + "'");
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("staff"), me, QStringLiteral("DSC")), dsc);
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("STAFF"), me, QStringLiteral("EPI")),
               Admin("select epi from dt.staff where id = '" + me + "'"));
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")),
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("STAFF"), QStringLiteral("-none-"), QStringLiteral("DSC")),
               QString());
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("NOTREG"), me, QStringLiteral("DSC")), QString());
     // loaded once: a change on the server is not seen during the run
     AdminExec("update dt.staff set dsc = 'άλλο όνομα' where id = '" + me.toStdString() + "'");
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), me, QStringLiteral("DSC")), dsc);
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("STAFF"), me, QStringLiteral("DSC")), dsc);
     // a table whose statement fails says so once and stays empty
     tables.RegisterIMC(QStringLiteral("BROKEN"), QStringLiteral("select * from NO_SUCH_TABLE"), QString());
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("BROKEN"), QStringLiteral("1"), QStringLiteral("DSC")), QString());
     EXPECT_EQ(messages, QStringList{QStringLiteral("IMC. The SQL Statement Failed.Continuing.")});
     messages.clear();
 
     TETInfoOb ob(QStringLiteral("staff"), QStringLiteral("id"));
-    EXPECT_TRUE(ob.LoadByKey(me, false));
+    EXPECT_TRUE(ob.LoadByKey(session, me, false));
     EXPECT_EQ(ob.GetValue(QStringLiteral("ID")), me);
     EXPECT_EQ(ob.lastKey(), me);
-    EXPECT_TRUE(ob.LoadByKey(QStringLiteral("-none-"), false));
+    EXPECT_TRUE(ob.LoadByKey(session, QStringLiteral("-none-"), false));
     EXPECT_EQ(ob.GetValue(QStringLiteral("ID")), QString());
     EXPECT_TRUE(ob.values().contains(QStringLiteral("EPI=")));
 
-    FillItemsFromSQL(nullptr, QString());
+    FillItemsFromSQL(session, nullptr, QString());
     QStringList items;
-    FillItemsFromSQL(&items, QStringLiteral("select ID,DSC from QCLASS_STATE order by ID"));
+    FillItemsFromSQL(session, &items, QStringLiteral("select ID,DSC from QCLASS_STATE order by ID"));
     EXPECT_EQ(items.size(), Admin("select count(*) from dt.qclass_state").toInt());
-    FillItemsFromSQL(&items, QStringLiteral("select NOPE from QCLASS_STATE"));
+    FillItemsFromSQL(session, &items, QStringLiteral("select NOPE from QCLASS_STATE"));
     EXPECT_TRUE(items.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -284,7 +287,7 @@ TEST_F(DataServerTest, SharedListsAreFilledOncePerSession) {
     LookupLists lists;
     EXPECT_EQ(lists.Items(QStringLiteral("dbc_ANAK_AFORA_TYPE")).value(1), QStringLiteral("Τμήμα\t2"));
     EXPECT_TRUE(lists.Items(QStringLiteral("dcb_QEDUG")).isEmpty());
-    lists.Load();
+    lists.Load(session);
     EXPECT_TRUE(lists.Loaded());
     for (const auto& def : LookupListDefs()) {
         EXPECT_FALSE(lists.Items(def.name).isEmpty()) << def.name.toStdString();
@@ -295,7 +298,7 @@ TEST_F(DataServerTest, SharedListsAreFilledOncePerSession) {
     EXPECT_EQ(qedug.value(0), first + QLatin1Char('-') + Admin("select dsc from dt.qedug where id = '" + first + "'") +
                                   QLatin1Char('\t') + first);
     AdminExec("insert into dt.qedug (id, dsc) values ('ZZ9', 'νέο')");
-    lists.Load();
+    lists.Load(session);
     EXPECT_EQ(lists.Items(QStringLiteral("dcb_QEDUG")), qedug);
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -303,17 +306,17 @@ TEST_F(DataServerTest, SharedListsAreFilledOncePerSession) {
 TEST_F(DataServerTest, RecordObjectsReloadOnlyForANewKeyOrWhenForced) {
     ASSERT_TRUE(LogIn("teacher"));
     TETInfoOb ob(QStringLiteral("STAFF"), QStringLiteral("ID"));
-    ASSERT_TRUE(ob.LoadByKey(me, false));
+    ASSERT_TRUE(ob.LoadByKey(session, me, false));
     const QString tel = ob.GetValue(QStringLiteral("TEL"));
     AdminExec("update dt.staff set tel = 'changed' where id = '" + me.toStdString() + "'");
-    ob.LoadByKey(me, false);
+    ob.LoadByKey(session, me, false);
     EXPECT_EQ(ob.GetValue(QStringLiteral("TEL")), tel);
-    ob.LoadByKey(me, true);
+    ob.LoadByKey(session, me, true);
     EXPECT_EQ(ob.GetValue(QStringLiteral("TEL")), QStringLiteral("changed"));
     // a failing load keeps the values and the key of the last one
     TETInfoOb broken(QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("ID"));
     broken.SetValue(QStringLiteral("A"), QStringLiteral("1"));
-    EXPECT_THROW(broken.LoadByKey(me, false), DbError);
+    EXPECT_THROW(broken.LoadByKey(session, me, false), DbError);
     EXPECT_EQ(broken.GetValue(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_TRUE(broken.lastKey().isEmpty());
 }
@@ -321,10 +324,10 @@ TEST_F(DataServerTest, RecordObjectsReloadOnlyForANewKeyOrWhenForced) {
 TEST_F(DataServerTest, AStatementThatOutlivesItsTimeoutFailsAndTheSessionGoesOn) {
     ASSERT_TRUE(LogIn("teacher"));
     socket->SetStatementTimeoutMs(300);
-    EXPECT_THROW(SelectInt(QStringLiteral("select count(*) from DUAL where pg_sleep(1) is not null")), DbError);
+    EXPECT_THROW(SelectInt(session, QStringLiteral("select count(*) from DUAL where pg_sleep(1) is not null")), DbError);
     socket->SetStatementTimeoutMs(ClientSocket::kDefaultStatementTimeoutMs);
     // the late answer of the abandoned statement is not taken for this one
-    EXPECT_EQ(SelectStr(QStringLiteral("select 'next' from DUAL")), QStringLiteral("next"));
+    EXPECT_EQ(SelectStr(session, QStringLiteral("select 'next' from DUAL")), QStringLiteral("next"));
 }
 
 TEST_F(DataServerTest, CodedAnswersArrivingDuringAStatementAreHeldBack) {
@@ -335,7 +338,7 @@ TEST_F(DataServerTest, CodedAnswersArrivingDuringAStatementAreHeldBack) {
     socket->SendCodedMessage(3001, QStringLiteral("%1;x;QV3STUD;1,400").arg(me));
     // The server answers 3001 before this statement, so the answer is in
     // while the statement waits.
-    SelectInt(QStringLiteral("select 1 from DUAL"));
+    SelectInt(session, QStringLiteral("select 1 from DUAL"));
     order.append(QStringLiteral("statement"));
     for (int i = 0; i < 30 && order.size() < 2; ++i) Delay(0.1);
     EXPECT_EQ(order, (QStringList{QStringLiteral("statement"), QStringLiteral("13001")}));
@@ -374,7 +377,7 @@ TEST_F(DataServerTest, ADroppedConnectionEndsStatementsWithAClearError) {
     if (disconnected.isEmpty()) disconnected.wait(10000);
     EXPECT_EQ(disconnected.size(), 1);
     EXPECT_FALSE(socket->IsLoggedIn());
-    EXPECT_THROW(SelectInt(QStringLiteral("select 1 from DUAL")), DbError);
+    EXPECT_THROW(SelectInt(session, QStringLiteral("select 1 from DUAL")), DbError);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/client_socket.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/session.h"
 #include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/statements.h"
@@ -33,7 +34,6 @@ class QueryDatasetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        SetCurrentSocket(nullptr);
         q.LoadFetched({{Int(1), "Πρώτο"}, {Int(2), "Δεύτερο"}});
     }
     QStringList Descriptions() {
@@ -128,18 +128,18 @@ TEST_F(QueryDatasetTest, ManualUpdatesStayOnTheClient) {
 
 TEST(OpenQuery, AnswersFalseWithoutASocket) {
     TestApp();
-    SetCurrentSocket(nullptr);
+    const Session session;  // nobody connected
     TETASTA q;
     EXPECT_FALSE(OpenSQL(q, QStringLiteral("select 1 from DUAL")));
     EXPECT_EQ(q.SQL(), QStringLiteral("select 1 from DUAL"));
     EXPECT_EQ(q.objectName(), QStringLiteral("ON_THE_FLY"));
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(RowCount(q), 0);
-    EXPECT_EQ(SelectStr(QStringLiteral("select 1 from DUAL")), QString());
-    EXPECT_EQ(SelectInt(QStringLiteral("select 1 from DUAL")), 0);
-    EXPECT_EQ(SelectValue(QStringLiteral("select 1 from DUAL"), QStringLiteral("#")).toInt(), 0);
-    EXPECT_FALSE(SelectValue(QStringLiteral("select 1 from DUAL"), QStringLiteral("0")).isValid());
-    EXPECT_THROW(ExecSQLText(QStringLiteral("commit")), DbError);
+    EXPECT_EQ(SelectStr(session, QStringLiteral("select 1 from DUAL")), QString());
+    EXPECT_EQ(SelectInt(session, QStringLiteral("select 1 from DUAL")), 0);
+    EXPECT_EQ(SelectValue(session, QStringLiteral("select 1 from DUAL"), QStringLiteral("#")).toInt(), 0);
+    EXPECT_FALSE(SelectValue(session, QStringLiteral("select 1 from DUAL"), QStringLiteral("0")).isValid());
+    EXPECT_THROW(ExecSQLText(session, QStringLiteral("commit")), DbError);
 }
 
 TEST(ClientDataset, CopyTakesFieldsSettingsAndRowsWithoutScrollEvents) {

@@ -1,5 +1,6 @@
 #include "test_login.h"
 
+#include "data/session.h"
 #include "data/sql_helpers.h"
 
 #include <QSignalSpy>
@@ -17,11 +18,11 @@ void AimAtTestServer(ClientSocket& socket, int port, const server::test::DemoLog
     });
 }
 
-bool ActivateAndWaitForLogin(ClientSocket& socket) {
+bool ActivateAndWaitForLogin(ClientSocket& socket, Session& session) {
     QSignalSpy attempt(&socket, &ClientSocket::loginAttempt);
     socket.Activate();
     if (!attempt.wait(10000)) return false;
-    SetCurrentSocket(&socket);
+    session.SetSocket(&socket);
     Set_BeginTans_EndTrans(&socket);
     return attempt.at(0).at(0).toBool();
 }

@@ -3,6 +3,7 @@
 // the shell's custom-connect handler fills in the socket.
 
 #include "data/client_socket.h"
+#include "data/session.h"
 #include "server_fixture.h"
 
 namespace velmora::test {
@@ -12,8 +13,8 @@ namespace velmora::test {
 void AimAtTestServer(ClientSocket& socket, int port, const server::test::DemoLogin& who);
 
 // Activates the socket and waits up to 10 s for the login answer. Once an
-// answer came the socket is the current one, with its stamped texts set.
+// answer came the socket is the session's, with its stamped texts set.
 // True when the login was accepted.
-bool ActivateAndWaitForLogin(ClientSocket& socket);
+bool ActivateAndWaitForLogin(ClientSocket& socket, Session& session);
 
 }  // namespace velmora::test

@@ -75,7 +75,6 @@ protected:
     }
 
     void TearDown() override {
-        SetCurrentSocket(nullptr);
         socket.reset();
         SetShowSQLTextHook(nullptr);
         SetShowMessHook(nullptr);
@@ -89,15 +88,15 @@ protected:
         me = QString::fromStdString(who.login);
         socket = std::make_unique<ClientSocket>();
         test::AimAtTestServer(*socket, port(), who);
-        return test::ActivateAndWaitForLogin(*socket);
+        return test::ActivateAndWaitForLogin(*socket, session);
     }
 
     // What the login step keeps of a student: his department row and the
     // STATE of his own record.
     QString LogInStudent(const server::test::DemoLogin& who) {
         EXPECT_TRUE(LogInAs(who));
-        DeptOb(session).LoadByKey(me.left(2), true);
-        return SelectStr(QStringLiteral("select STATE from STUD where ID=") + SQLQuote(me));
+        DeptOb(session).LoadByKey(session, me.left(2), true);
+        return SelectStr(session, QStringLiteral("select STATE from STUD where ID=") + SQLQuote(me));
     }
 
     QString Admin(const QString& sql) { return QString::fromStdString(AdminScalar(sql.toStdString())); }
@@ -126,7 +125,7 @@ protected:
 TEST_F(DomainServerTest, PeriodTextsAndSortKeysAgreeWithTheServer) {
     ASSERT_TRUE(LogIn("teacher"));
     QStringList rows;
-    ASSERT_GT(SelectList(QStringLiteral("select distinct PERID, DEPTID, PERIDSORT, F_PERDSC(PERID, DEPTID) from CLASS"),
+    ASSERT_GT(SelectList(session, QStringLiteral("select distinct PERID, DEPTID, PERIDSORT, F_PERDSC(PERID, DEPTID) from CLASS"),
                          QStringLiteral("*"), &rows),
               10);
     QStringList departments;
@@ -145,10 +144,10 @@ TEST_F(DomainServerTest, PeriodTextsAndSortKeysAgreeWithTheServer) {
 
 TEST_F(DomainServerTest, GradeOfCourseAgreesWithTheServersGradeOfEveryClass) {
     ASSERT_TRUE(LogIn("student"));
-    auto grades = NewQuery();
+    auto grades = NewQuery(session);
     ASSERT_TRUE(OpenSQL(*grades, QStringLiteral("select * from STGRAD where STID=") + SQLQuote(me)));
     QStringList rows;
-    ASSERT_GT(SelectList(QStringLiteral("select c1.PRGID, F_STUD_CLASSDEG(") + SQLQuote(me) +
+    ASSERT_GT(SelectList(session, QStringLiteral("select c1.PRGID, F_STUD_CLASSDEG(") + SQLQuote(me) +
                              QStringLiteral(", c1.ID) from CLASS c1 where c1.DEPTID='DE'"),
                          QStringLiteral("*"), &rows),
               10);
@@ -175,10 +174,10 @@ TEST_F(DomainServerTest, ClassCaptionOfARealClassAndOfAnUnknownCode) {
         Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.class where id = '%1'").arg(id));
     ASSERT_FALSE(name.isEmpty());
     ASSERT_FALSE(period.isEmpty());
-    EXPECT_EQ(ClassCaption(id), id + QStringLiteral(" # ") + name + QStringLiteral(" # ") + period);
-    EXPECT_EQ(ClassCaption(QStringLiteral("DE9990000")), QStringLiteral("DE9990000 #  # "));
+    EXPECT_EQ(ClassCaption(session, id), id + QStringLiteral(" # ") + name + QStringLiteral(" # ") + period);
+    EXPECT_EQ(ClassCaption(session, QStringLiteral("DE9990000")), QStringLiteral("DE9990000 #  # "));
     // A code that would end the statement early is only a literal.
-    EXPECT_EQ(ClassCaption(QStringLiteral("X' or '1'='1")), QStringLiteral("X' or '1'='1 #  # "));
+    EXPECT_EQ(ClassCaption(session, QStringLiteral("X' or '1'='1")), QStringLiteral("X' or '1'='1 #  # "));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -186,7 +185,7 @@ TEST_F(DomainServerTest, ClassCaptionOfAFailingStatementIsQuestionMarks) {
     ASSERT_TRUE(LogIn("teacher"));
     AdminDo(QStringLiteral("ALTER FUNCTION dt.f_perdsc(text, text) RENAME TO f_perdsc_gone"));
     const QString id = Admin(QStringLiteral("select id from dt.class order by id limit 1"));
-    EXPECT_EQ(ClassCaption(id), QStringLiteral("????????????"));
+    EXPECT_EQ(ClassCaption(session, id), QStringLiteral("????????????"));
     ASSERT_EQ(sqlWindow.size(), 1);  // the query layer showed the statement
     EXPECT_TRUE(sqlWindow.at(0).contains(
         QStringLiteral("F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID='") + id + QLatin1Char('\'')));
@@ -198,13 +197,13 @@ TEST_F(DomainServerTest, ClassGroupsTextListsTheGroupsInOrder) {
         Admin(QStringLiteral("select clid from dt.clgrp group by clid having count(*) = 3 order by clid limit 1"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(
-        ClassGroupsText(id),
+        ClassGroupsText(session, id),
         Admin(QStringLiteral("select string_agg(grp, ',' order by grp) from dt.clgrp where clid = '%1'").arg(id)));
-    EXPECT_EQ(ClassGroupsText(id), QStringLiteral("1,2,3"));
+    EXPECT_EQ(ClassGroupsText(session, id), QStringLiteral("1,2,3"));
     // A group name with a blank is quoted.
     AdminDo(QStringLiteral("update dt.clgrp set grp = 'Α 2' where clid = '%1' and grp = '2'").arg(id));
-    EXPECT_EQ(ClassGroupsText(id), QStringLiteral("1,3,\"Α 2\""));
-    EXPECT_EQ(ClassGroupsText(QStringLiteral("DE9990000")), QString());
+    EXPECT_EQ(ClassGroupsText(session, id), QStringLiteral("1,3,\"Α 2\""));
+    EXPECT_EQ(ClassGroupsText(session, QStringLiteral("DE9990000")), QString());
 }
 
 // ---- Grade-change check on real class rows
@@ -280,7 +279,7 @@ TEST_F(GradeChangeServerTest, AnUnknownOrUnreadableClassReadsAsInactive) {
 TEST_F(GradeChangeServerTest, TheRecordKeepsTheDateFromWhichEachKindCloses) {
     SetClass(QStringLiteral("dt3 = current_date - 2, dtdeg3 = current_date + 5"));
     TCLASSOb record;
-    record.LoadByKey(classId, true);
+    record.LoadByKey(session, classId, true);
     EXPECT_EQ(record.GetValue(QStringLiteral("ID")), classId);
     EXPECT_EQ(record.GetValue(QStringLiteral("_ALLOWDT1")), DateStr(today));
     EXPECT_EQ(record.GetValue(QStringLiteral("_ALLOWDT2")), DateStr(today.addDays(10)));
@@ -296,13 +295,13 @@ TEST_F(GradeChangeServerTest, TheRecordKeepsTheDateFromWhichEachKindCloses) {
 TEST_F(DomainServerTest, RecordsLoadTheirRowsAndSkipAnUnforcedReload) {
     ASSERT_TRUE(LogIn("student"));
     DebugLevel = 1;  // every opened statement goes to the SQL window
-    StudOb(session).LoadByKey(me, false);
-    StudOb(session).LoadByKey(me, false);
+    StudOb(session).LoadByKey(session, me, false);
+    StudOb(session).LoadByKey(session, me, false);
     EXPECT_EQ(sqlWindow.filter(QStringLiteral("from STUD")).size(), 1);
     EXPECT_EQ(StudOb(session).GetValue(QStringLiteral("PEREISAG")),
               Admin(QStringLiteral("select pereisag from dt.stud where id = '%1'").arg(me)));
-    DeptOb(session).LoadByKey(QStringLiteral("DE"), false);
-    DeptOb(session).LoadByKey(QStringLiteral("DE"), true);
+    DeptOb(session).LoadByKey(session, QStringLiteral("DE"), false);
+    DeptOb(session).LoadByKey(session, QStringLiteral("DE"), true);
     EXPECT_EQ(sqlWindow.filter(QStringLiteral("from DEPT")).size(), 2);
     EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("REG_PERIOD")), CurrentPeriodOf(QStringLiteral("DE")));
     EXPECT_EQ(DeptOb(session).GetValue(QStringLiteral("IDRYMA")),
@@ -313,7 +312,7 @@ TEST_F(DomainServerTest, RecordsLoadTheirRowsAndSkipAnUnforcedReload) {
     Load_Common_IMCs(tables);
     Load_Common_IMCs(tables);
     EXPECT_EQ(tables.Count(), 1);
-    EXPECT_EQ(IMCLookupText(tables, QStringLiteral("STAFF"), QStringLiteral("TM00001"), QStringLiteral("DSC")),
+    EXPECT_EQ(IMCLookupText(session, tables, QStringLiteral("STAFF"), QStringLiteral("TM00001"), QStringLiteral("DSC")),
               Admin(QStringLiteral("select dsc from dt.staff where id = 'TM00001'")));
 }
 
@@ -429,7 +428,7 @@ TEST_F(DomainServerTest, NewRegistrationNumbersTheFirstRegistrationOne) {
     const QString period = CurrentPeriodOf(QStringLiteral("DE"));
     ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1'").arg(me)), QStringLiteral("0"));
     const QDate day = ServerDay(session, true).addDays(-1);
-    EXPECT_TRUE(NewRegistration(me, period, day));
+    EXPECT_TRUE(NewRegistration(session, me, period, day));
     EXPECT_EQ(
         Admin(QStringLiteral(
                   "select deptid || '|' || perid || '|' || finalized || '|' || sem || '|' || to_char(dt, 'DD/MM/YYYY') "
@@ -441,7 +440,7 @@ TEST_F(DomainServerTest, NewRegistrationNumbersTheFirstRegistrationOne) {
 TEST_F(DomainServerTest, NewRegistrationOfAnInactiveStudentWritesNothing) {
     LogInStudent(Demo("inactive-student"));
     const QString before = Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1'").arg(me));
-    EXPECT_FALSE(NewRegistration(me, CurrentPeriodOf(QStringLiteral("DE"))));
+    EXPECT_FALSE(NewRegistration(session, me, CurrentPeriodOf(QStringLiteral("DE"))));
     EXPECT_EQ(Admin(QStringLiteral("select count(*) from dt.studreg where stid = '%1'").arg(me)), before);
     EXPECT_TRUE(messages.isEmpty());
 }

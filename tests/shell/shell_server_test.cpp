@@ -319,7 +319,7 @@ TEST_F(ShellServerTest, EncipheredPortsLogIn) {
         EXPECT_EQ(session.EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
         EXPECT_EQ(session.DM1X()->ACS1()->EncMode(), c.enciphered ? TrafficMode::Enciphered : TrafficMode::Plain);
         EXPECT_EQ(session.UserCategory(), Category::Staff);
-        EXPECT_FALSE(SelectStr(QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") +
+        EXPECT_FALSE(SelectStr(session, QStringLiteral("select EPI from STAFF where ID=") + QStringLiteral("'") +
                                session.LoginUser() + QStringLiteral("'"))
                          .isEmpty());
         CloseMainWindow();
@@ -331,13 +331,13 @@ TEST_F(ShellServerTest, AFailedStatementShowsTheServersTextAndTheStatement) {
     StartServer();
     UsePort(port());
     ASSERT_TRUE(LogIn("teacher"));
-    EXPECT_FALSE(RunEntryPoint([] { SelectStr(QStringLiteral("select NO_SUCH_COLUMN from STAFF")); }));
+    EXPECT_FALSE(RunEntryPoint([this] { SelectStr(session, QStringLiteral("select NO_SUCH_COLUMN from STAFF")); }));
     ASSERT_EQ(driver.errorBoxes.size(), 1);
     EXPECT_TRUE(driver.errorBoxes[0].contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive))
         << driver.errorBoxes[0].toStdString();
     EXPECT_EQ(sqlWindow, QStringList{QStringLiteral("select NO_SUCH_COLUMN from STAFF")});
     // The session goes on.
-    EXPECT_EQ(SelectStr(QStringLiteral("select 'ok' from DUAL")), QStringLiteral("ok"));
+    EXPECT_EQ(SelectStr(session, QStringLiteral("select 'ok' from DUAL")), QStringLiteral("ok"));
     CloseMainWindow();
 }
 
@@ -380,7 +380,7 @@ TEST_F(ShellServerTest, AfterAServerRestartOneActionShowsOneMessage) {
     ASSERT_TRUE(WaitFor([this] { return !driver.messages.isEmpty(); }, 10000));
     driver.messages.clear();
     driver.errorBoxes.clear();
-    EXPECT_FALSE(RunEntryPoint([] { SelectStr(QStringLiteral("select 'ok' from DUAL")); }));
+    EXPECT_FALSE(RunEntryPoint([this] { SelectStr(session, QStringLiteral("select 'ok' from DUAL")); }));
     // Whatever else would come, comes from the event loop.
     WaitFor([this] { return driver.messages.size() + driver.errorBoxes.size() > 1; }, 1500);
     const QStringList shown = driver.errorBoxes + driver.messages;

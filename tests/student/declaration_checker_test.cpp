@@ -87,7 +87,7 @@ TEST_F(DeclarationCheckerTest, AClearDeclarationGivesAnEmptyReportAndClearsOldRo
     AdminDo(QStringLiteral("insert into dt.studregerr(stid, prgid, comm, aitiol, erper, postch) values ('%1', '-', "
                            "'παλιό', 51, '%2', 1), ('%1', '-', 'γραμματεία', 51, '%2', 0)")
                 .arg(me, period));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
     EXPECT_TRUE(ErrorRows().isEmpty());
     // Rows the secretariat wrote stay.
     EXPECT_EQ(Admin(QStringLiteral("select count(*) from dt.studregerr where stid = '%1' and postch = 0").arg(me)),
@@ -96,9 +96,9 @@ TEST_F(DeclarationCheckerTest, AClearDeclarationGivesAnEmptyReportAndClearsOldRo
 
 TEST_F(DeclarationCheckerTest, ARegistrationNumberThatIsNoneIsAnUnexpectedError) {
     SetUpStudent("student");
-    EXPECT_EQ(CheckDeclaration(0), QStringLiteral("Απρόοπτο Σφάλμα!!!! 0"));
-    EXPECT_EQ(CheckDeclaration(-4), QStringLiteral("Απρόοπτο Σφάλμα!!!! -4"));
-    EXPECT_EQ(CheckDeclaration(987654321), QString());  // not found: nothing to check
+    EXPECT_EQ(CheckDeclaration(session, 0), QStringLiteral("Απρόοπτο Σφάλμα!!!! 0"));
+    EXPECT_EQ(CheckDeclaration(session, -4), QStringLiteral("Απρόοπτο Σφάλμα!!!! -4"));
+    EXPECT_EQ(CheckDeclaration(session, 987654321), QString());  // not found: nothing to check
 }
 
 TEST_F(DeclarationCheckerTest, AnInactiveStudentGetsOnlyThatLine) {
@@ -108,7 +108,7 @@ TEST_F(DeclarationCheckerTest, AnInactiveStudentGetsOnlyThatLine) {
                 .arg(me, period));
     const QString expectedRows = ErrorRows().join(QLatin1Char(';'));
     AdminDo(QStringLiteral("update dt.stud set state = 0 where id = '%1'").arg(me));
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({QStringLiteral("Μη ενεργός φοιτητής")}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({QStringLiteral("Μη ενεργός φοιτητής")}));
     EXPECT_EQ(ErrorRows().join(QLatin1Char(';')), expectedRows);  // nothing sent, nothing deleted
 }
 
@@ -140,12 +140,12 @@ TEST_F(DeclarationCheckerTest, LimitsOfEachKind) {
         SCOPED_TRACE(c.kind);
         AdminDo(QStringLiteral("update dt.dept set chk_dm = '%1', dm_fe = 0, dm_fe_2 = 0 where id = '%2'")
                     .arg(QString::fromLatin1(c.kind), dept));
-        EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({c.line}));
+        EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({c.line}));
         EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckLimits, c.line)});
     }
     // Equal to the limit is allowed; the non-compulsory limit only when set.
     AdminDo(QStringLiteral("update dt.dept set chk_dm = '3', dm_fe = 1, dm_fe_2 = 0 where id = '%1'").arg(dept));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
     EXPECT_TRUE(ErrorRows().isEmpty());
 }
 
@@ -159,10 +159,10 @@ TEST_F(DeclarationCheckerTest, NonCompulsoryCoursesAreLimitedOnlyWhenTheSecondLi
     ASSERT_GE(optional.size(), 2) << "fewer than two non-compulsory courses this period";
     for (const QString& c : optional) Declare(c);
     AdminDo(QStringLiteral("update dt.dept set chk_dm = '3', dm_fe = 0, dm_fe_2 = 0 where id = '%1'").arg(dept));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
     AdminDo(QStringLiteral("update dt.dept set dm_fe_2 = 1 where id = '%1'").arg(dept));
     const QString line = QStringLiteral("Αριθμός Προαιρετικών Μαθημάτων :2 υπερβαίνει το όριο : 1");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({line}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckLimits, line)});
 }
 
@@ -172,7 +172,7 @@ TEST_F(DeclarationCheckerTest, ACourseAlreadyPassed) {
     ASSERT_FALSE(passed.isEmpty());
     const QString course = Declare(passed.first());
     const QString line = QStringLiteral("Μάθημα ") + course + QStringLiteral(". Το έχει ήδη περάσει.");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({line}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(course, -1, QString())});  // no comment for this rule
 }
 
@@ -191,11 +191,11 @@ TEST_F(DeclarationCheckerTest, AMissingPrerequisiteUnlessBeyondTheRegularSemeste
     AdminDo(QStringLiteral("delete from dt.deptprgd where id1 = '%1'").arg(course));
     AdminDo(QStringLiteral("insert into dt.deptprgd(id1, id2) values ('%1', '%2')").arg(course, required));
     const QString line = QStringLiteral("Μάθημα ") + course + QStringLiteral(". Προαπαιτούμενο:") + required;
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({line}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(course, -3, line)});
 
     AdminDo(QStringLiteral("update dt.dept set exam = %1 where id = '%2'").arg(Semester() - 1).arg(dept));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
 }
 
 TEST_F(DeclarationCheckerTest, ChoiceGroupLimits) {
@@ -220,7 +220,7 @@ TEST_F(DeclarationCheckerTest, ChoiceGroupLimits) {
                 .arg(group, now, older));
     const QString head = QStringLiteral("Επιλογή Μαθημάτων ") + group;
     const QString declared = head + QStringLiteral(". Δηλώθηκαν :1. Όριο :0");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({declared}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({declared}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckChoiceGroup, declared)});
 
     // Within the limit now, but with the older declaration it is over.
@@ -228,9 +228,9 @@ TEST_F(DeclarationCheckerTest, ChoiceGroupLimits) {
     const QString reserved = head + QStringLiteral(
                                         ". Μαθήμ. δεσμευμένα από παλαιότερες δηλώσεις + τρέχουσας δήλωσης "
                                         ":2. Όριο :1");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({reserved}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({reserved}));
     AdminDo(QStringLiteral("update dt.deptprg_epil set fl1 = '0' where id = '%1'").arg(group));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
 }
 
 TEST_F(DeclarationCheckerTest, ALaboratoryWithoutItsTheory) {
@@ -248,13 +248,13 @@ TEST_F(DeclarationCheckerTest, ALaboratoryWithoutItsTheory) {
     AdminDo(QStringLiteral("update dt.dept set chk_fl = '02000' where id = '%1'").arg(dept));
     const QString line = QStringLiteral("Μαθημα ") + whole +
                          QStringLiteral(". Δεν μπορεί να δηλωθεί εργαστήριο χωρίς να έχει δηλωθεί ή περαστεί η θεωρία");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({line}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(whole, kCheckLabWithoutTheory, line.left(128))});
 
     // Mode 1 leaves courses of earlier semesters alone.
     AdminDo(QStringLiteral("update dt.dept set chk_fl = '01000' where id = '%1'").arg(dept));
     AdminDo(QStringLiteral("update dt.deptprg set sem = '%1' where id = '%2'").arg(Semester() - 1).arg(whole));
-    EXPECT_EQ(CheckDeclaration(Reg()), Semester() - 1 >= 1 ? QString() : ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), Semester() - 1 >= 1 ? QString() : ReportOf({line}));
 }
 
 TEST_F(DeclarationCheckerTest, TwoDirections) {
@@ -265,10 +265,10 @@ TEST_F(DeclarationCheckerTest, TwoDirections) {
     const QString second = Declare(eligible[1]);
     AdminDo(QStringLiteral("update dt.deptprg set katey = 'Α' where id = '%1'").arg(first));
     AdminDo(QStringLiteral("update dt.deptprg set katey = 'Β' where id = '%1'").arg(second));
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({QStringLiteral("Κατευθύνσεις!")}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({QStringLiteral("Κατευθύνσεις!")}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckDirections, QStringLiteral("Κατευθύνσεις!"))});
     AdminDo(QStringLiteral("update dt.deptprg set katey = 'Α' where id = '%1'").arg(second));
-    EXPECT_EQ(CheckDeclaration(Reg()), QString());
+    EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
 }
 
 TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
@@ -307,7 +307,7 @@ TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
     ASSERT_LT(first, n);
     const QString message = QStringLiteral("Εξάμηνο %1 <%2>. Δεν έχουν δηλωθεί όλα τα μαθήματα.").arg(first).arg(n);
     const QString text = table.join(QLatin1Char('#'));
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({message + QLatin1Char('\n') + text}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({message + QLatin1Char('\n') + text}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckEarlierSemesters,
                                            (message + QLatin1Char(' ') + text).left(128))});
 
@@ -317,7 +317,7 @@ TEST_F(DeclarationCheckerTest, EarlierSemestersLeftIncompleteWithTheTable) {
             QStringLiteral("update dt.dept set chk_fl = '%1' where id = '%2'")
                 .arg(QStringLiteral("00") + QString::number(semester - 1) + QString::number(n) + QStringLiteral("0"),
                      dept));
-        EXPECT_EQ(CheckDeclaration(Reg()), QString());
+        EXPECT_EQ(CheckDeclaration(session, Reg()), QString());
     }
 }
 
@@ -347,7 +347,7 @@ TEST_P(PreviousCompulsoryTest, CompulsoryCoursesOfThePreviousPeriodNotDeclaredAg
     const QString course = Admin(QStringLiteral("select prgid from dt.class where id = '%1'").arg(failed));
     AdminDo(QStringLiteral("update dt.dept set chk_fl = '00001' where id = '%1'").arg(dept));
     const QString line = course + QStringLiteral(": Υποχρ.μαθήματα προηγ.Δηλ που δεν δηλώθηκαν.");
-    EXPECT_EQ(CheckDeclaration(Reg()), ReportOf({line}));
+    EXPECT_EQ(CheckDeclaration(session, Reg()), ReportOf({line}));
     EXPECT_EQ(ErrorRows(), QStringList{Row(QStringLiteral("-"), kCheckPreviousCompulsory, line)});
 }
 

@@ -40,7 +40,6 @@ void DeclarationServerTest::SetUp() {
 }
 
 void DeclarationServerTest::TearDown() {
-    SetCurrentSocket(nullptr);
     socket.reset();
     SetShowMessHook(nullptr);
     SetShowSQLTextHook(nullptr);
@@ -52,11 +51,10 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     me = QString::fromStdString(who.login);
     socket = std::make_unique<ClientSocket>();
     AimAtTestServer(*socket, port(), who);
-    if (!ActivateAndWaitForLogin(*socket)) return false;
-    DeptOb(session).LoadByKey(me.left(2), true);
-    StudOb(session).LoadByKey(me, true);
+    if (!ActivateAndWaitForLogin(*socket, session)) return false;
+    DeptOb(session).LoadByKey(session, me.left(2), true);
+    StudOb(session).LoadByKey(session, me, true);
     period = DeptOb(session).GetValue(QStringLiteral("REG_PERIOD"));
-    session.SetSocket(socket.get());
     session.SetLoginUser(me);
     session.SetUserCategory(Category::Student);
     session.SetLoggedIn(true);
@@ -64,7 +62,7 @@ bool DeclarationServerTest::LogInStudent(const std::string& role) {
     std::array<QString, 5> texts;
     for (int n = 1; n <= 5; ++n)
         texts[static_cast<std::size_t>(n - 1)] =
-            SelectStr(QStringLiteral("select FX_GetMess(%1) from DUAL").arg(3000 + n));
+            SelectStr(session, QStringLiteral("select FX_GetMess(%1) from DUAL").arg(3000 + n));
     session.SetServerTexts(texts);
     const QString state = Admin(QStringLiteral("select state from dt.stud where id = '%1'").arg(me));
     OpenDeclaration(session, me, Category::Student, state,

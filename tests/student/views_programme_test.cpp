@@ -109,7 +109,7 @@ TEST_F(ProgrammeTest, ChoiceGroupsTextNamesEachActiveGroupWithItsCoursesAndRules
             expected += QStringLiteral("  Επίλογη μαθήματος σε δήλωση δεσμέυει το μάθημα\n");
         if (g[4] == QLatin1String("1")) expected += QStringLiteral("  Εισαγωγή βαθμού σε μάθημα δεσμέυει το μάθημα\n");
     }
-    EXPECT_EQ(ChoiceGroupsText(QStringLiteral("DE")), expected);
+    EXPECT_EQ(ChoiceGroupsText(session(), QStringLiteral("DE")), expected);
 
     // The button shows the same text in the message window.
     TxSHOWDEPTPRGF window(session(), QStringLiteral("DE"));
@@ -121,9 +121,9 @@ TEST_F(ProgrammeTest, ChoiceGroupsTextNamesEachActiveGroupWithItsCoursesAndRules
 TEST_F(ProgrammeTest, ADepartmentWithoutActiveChoiceGroupsGivesAnEmptyText) {
     LogInStudent("student");
     AdminDo(QStringLiteral("update dt.deptprg_epil set actv = '0' where id like 'DE%'"));
-    EXPECT_EQ(ChoiceGroupsText(QStringLiteral("DE")), QString());
+    EXPECT_EQ(ChoiceGroupsText(session(), QStringLiteral("DE")), QString());
     // A code that would end the statement early is only a literal.
-    EXPECT_EQ(ChoiceGroupsText(QStringLiteral("X' or '1'='1")), QString());
+    EXPECT_EQ(ChoiceGroupsText(session(), QStringLiteral("X' or '1'='1")), QString());
 }
 
 TEST_F(ProgrammeTest, AnEmptyDepartmentCodeOpensNoWindow) {

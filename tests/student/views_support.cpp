@@ -42,7 +42,6 @@ void StudentViewsTest::SetUp() {
 }
 
 void StudentViewsTest::TearDown() {
-    SetCurrentSocket(nullptr);
     socket.reset();
     session_.reset();
     SetGridPrintHook(nullptr);
@@ -56,8 +55,7 @@ QString StudentViewsTest::LogInStudent(const std::string& role) {
     me = QString::fromStdString(who.login);
     socket = std::make_unique<ClientSocket>();
     test::AimAtTestServer(*socket, port(), who);
-    EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket)) << who.login;
-    session().SetSocket(socket.get());
+    EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket, session())) << who.login;
     session().SetLoginUser(me);
     session().SetUserCategory(Category::Student);
     session().SetLoggedIn(true);

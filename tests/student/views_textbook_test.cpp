@@ -16,7 +16,7 @@ class TextbookTest : public StudentViewsTest {};
 
 TEST_F(TextbookTest, ListsTheTextbooksOfTheClassStartingOnTheCurrentOne) {
     LogInStudent("student");
-    TxPickMedF window(QStringLiteral("DE2613011"), QStringLiteral("M00019"));
+    TxPickMedF window(session(), QStringLiteral("DE2613011"), QStringLiteral("M00019"));
     window.show();
     QStringList ids = ColumnTexts(*window.List(), QStringLiteral("ID"));
     ids.sort();
@@ -39,7 +39,7 @@ TEST_F(TextbookTest, ListsTheTextbooksOfTheClassStartingOnTheCurrentOne) {
 // shows it whole).
 TEST_F(TextbookTest, TheColumnsShowTheirTextsWhole) {
     LogInStudent("student");
-    TxPickMedF window(QStringLiteral("DE2613011"), QString());
+    TxPickMedF window(session(), QStringLiteral("DE2613011"), QString());
     window.show();
     ASSERT_GT(window.Grid()->model()->rowCount(), 0);
     QStringList cut = CutColumns(*window.Grid());
@@ -65,7 +65,7 @@ class TextbookPickTest : public TextbookTest, public ::testing::WithParamInterfa
 TEST_P(TextbookPickTest, AnswersTheChosenCodeOrNothing) {
     const PickCase& c = GetParam();
     LogInStudent("student");
-    TxPickMedF window(QString::fromLatin1(c.classCode), QString::fromLatin1(c.current));
+    TxPickMedF window(session(), QString::fromLatin1(c.classCode), QString::fromLatin1(c.current));
     window.show();
     if (*c.moveTo) {
         ASSERT_TRUE(window.List()->Locate(QStringLiteral("ID"), QString::fromLatin1(c.moveTo)));
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 // to the next control as in every base window; Enter in the list chooses.
 TEST_F(TextbookTest, TheBaseWindowsKeysComeBeforeEnter) {
     LogInStudent("student");
-    TxPickMedF window(QStringLiteral("DE2613011"), QStringLiteral("M00004"));
+    TxPickMedF window(session(), QStringLiteral("DE2613011"), QStringLiteral("M00004"));
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -135,14 +135,14 @@ TEST_F(TextbookTest, ChooseTextbookForReturnsTheChoiceOrEmpty) {
         window->btnChoose()->click();
         return true;
     });
-    EXPECT_EQ(ChooseTextbookFor(QStringLiteral("DE2613011"), QStringLiteral("M00004")), QStringLiteral("M00019"));
+    EXPECT_EQ(ChooseTextbookFor(session(), QStringLiteral("DE2613011"), QStringLiteral("M00004")), QStringLiteral("M00019"));
     DriveNextModal([](QDialog* dialog) {
         auto* window = qobject_cast<TxPickMedF*>(dialog);
         if (window == nullptr || !window->List()->Active()) return false;
         window->reject();
         return true;
     });
-    EXPECT_EQ(ChooseTextbookFor(QStringLiteral("DE2613011"), QStringLiteral("M00004")), QString());
+    EXPECT_EQ(ChooseTextbookFor(session(), QStringLiteral("DE2613011"), QStringLiteral("M00004")), QString());
 }
 
 }  // namespace
