@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -22,6 +23,25 @@
 namespace velmora {
 
 class ClientSocket;
+class Session;
+
+// Routines that live above the window libraries and reach them through the
+// session: the print-outs (print/) and the server's document codes (the
+// shell's coded-message exchange). The program (app/) installs them; a
+// session made without them (a test, a build without printing) has them
+// empty, and the caller tells the user that the print-out is not available.
+struct DocumentServices {
+    // The declaration print-out of a registration: validated (the server's
+    // identification code, straight to the printer) or plain (the void mark,
+    // in preview).
+    std::function<void(const Session& session, const QString& student, const QString& registration, bool validated)>
+        showDeclPrint;
+    // The grade sheet of a class: sheet kind 1 draft, 2 definitive.
+    std::function<void(const Session& session, const QString& classCode, int sheetKind)> printGradeSheet;
+    // Coded message 3003 with a|b|c|d; the 13003 answer, empty when none
+    // came in time.
+    std::function<QString(const QString& a, const QString& b, const QString& c, const QString& d)> requestServerCode;
+};
 
 class Session {
 public:
@@ -81,6 +101,10 @@ public:
     LookupLists& Lists() { return lists_; }
     const LookupLists& Lists() const { return lists_; }
 
+    // ---- What the program installs (see DocumentServices)
+    const DocumentServices& Services() const { return services_; }
+    DocumentServices& Services() { return services_; }
+
 private:
     QString login_user_;
     Category category_ = Category::NoUser;
@@ -96,6 +120,7 @@ private:
     QDateTime server_date_;
     TAMemCol mem_col_;
     LookupLists lists_;
+    DocumentServices services_;
 };
 
 }  // namespace velmora

@@ -54,7 +54,12 @@ struct ClientSession::Exchange {
     QPointer<TFirstF> firstWindow;
 };
 
-ClientSession::ClientSession() : exchange_(std::make_unique<Exchange>()) {}
+ClientSession::ClientSession() : exchange_(std::make_unique<Exchange>()) {
+    // The print-outs ask for their codes through the session.
+    Services().requestServerCode = [this](const QString& a, const QString& b, const QString& c, const QString& d) {
+        return RequestServerCode(*this, a, b, c, d);
+    };
+}
 
 ClientSession::~ClientSession() { FreeDM1X(*this); }
 
