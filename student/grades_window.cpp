@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "controls/data_grid.h"
 #include "data/data_hooks.h"
@@ -127,6 +130,14 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
     top->addWidget(edPraktDate_, 1, 3);
     top->addWidget(label(QStringLiteral("ECTS :"), edECTS_), 1, 4);
     top->addWidget(edECTS_, 1, 5);
+    // The buttons keep their captions whole, accents included, when the row
+    // is tight (the size hint measures the text without the accents' overhang).
+    for (QPushButton* button : {btnAllGrades_, btnPrint_}) {
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                           2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                                button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        button->setMinimumWidth(std::max(needed, button->sizeHint().width()));
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAllGrades_);
     buttons->addWidget(btnPrint_);

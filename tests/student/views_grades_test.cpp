@@ -144,6 +144,14 @@ TEST_F(GradesTest, TheListStartsUnderTheBoxesWithItsColumnsReadable) {
         EXPECT_LE(widest, grid->columnWidth(column) - 2 * margin)
             << model->headerData(column, Qt::Horizontal).toString().toStdString();
     }
+    // The buttons show their captions whole, accents included.
+    for (const char* name : {"btnAllGrades", "btnPrint"}) {
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) +
+                                       2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button))
+            << name;
+    }
 }
 
 TEST_F(GradesTest, AllExamGradesListEveryDeclaredClass) {
