@@ -10,6 +10,7 @@ packages=(
   postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  python3-pyatspi at-spi2-core dbus xdotool imagemagick
 )
 
 missing=()

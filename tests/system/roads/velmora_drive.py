@@ -1,0 +1,349 @@
+"""Drives the real velmora program the way a user does.
+
+A road makes its own installation (velmoractl init --demo, velmoractl start:
+its own database and the real velmora-server), starts an X server (Xvfb), a
+session bus with the accessibility bus, and the velmora program against the
+installation. It finds windows and controls through the accessibility tree
+(AT-SPI: roles, captions, texts, screen positions) and acts with real X input
+events (xdotool: mouse clicks and key strokes). It keeps screenshots of the
+whole screen, and reads the database directly to check what the program did.
+"""
+
+import csv
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+SCREEN = "1280x900x24"
+
+
+class RoadFailure(AssertionError):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Road:
+    def __init__(self, velmora, server, velmoractl, artifacts, name):
+        self.velmora = velmora
+        self.server = server
+        self.velmoractl = velmoractl
+        self.artifacts = os.path.join(artifacts, name)
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        os.makedirs(self.artifacts)
+        self.procs = []
+        self.root = tempfile.mkdtemp(prefix="velmora-road.")
+        self.inst = os.path.join(self.root, "inst")
+        self.log = open(os.path.join(self.artifacts, "road.log"), "w")
+        self.env = dict(os.environ)
+        self.shots = 0
+
+    # ---- set-up and tear-down
+
+    def start(self):
+        if os.geteuid() == 0:
+            shutil.chown(self.root, "postgres", "postgres")
+        os.chmod(self.root, 0o711)
+        self.db_port = free_port()
+        self.server_port = free_port()
+        self.run([self.velmoractl, "init", "--dir", self.inst, "--port", str(self.db_port), "--demo"])
+        self.run([self.velmoractl, "start", "--dir", self.inst, "--server-port", str(self.server_port)],
+                 env={"VELMORA_SERVER_BIN": self.server})
+        with open(os.path.join(self.inst, "demo-logins.csv")) as f:
+            self.logins = list(csv.DictReader(f))
+        client = os.path.join(self.root, "client")
+        os.makedirs(client)
+        with open(os.path.join(client, "NParams.dat"), "w") as f:
+            key = self.setting("cipher_key")
+            f.write("QV3EP_ASTA_Host=127.0.0.1\nQV3EP_ASTA_Port=%d\nQV3EP_ASTA_CipherKey=%s\n"
+                    % (self.server_port, key))
+        self.start_display()
+        # A home of its own: nothing the program remembers leaks between runs.
+        home = os.path.join(self.root, "home")
+        os.makedirs(home)
+        self.spawn([self.velmora], cwd=client,
+                   env={"QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                        "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+
+    def start_display(self):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+                                pass_fds=(write,), stdout=self.log, stderr=self.log)
+        os.close(write)
+        self.procs.append(xvfb)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RoadFailure("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        deadline = time.time() + 10
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True).returncode != 0:
+            if time.time() > deadline:
+                raise RoadFailure("the X server does not answer on " + self.env["DISPLAY"])
+            time.sleep(0.1)
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+        self.bus_pid = int(bus[1])
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        time.sleep(0.5)
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+        if getattr(self, "bus_pid", None):
+            try:
+                os.kill(self.bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        subprocess.run([self.velmoractl, "stop", "--dir", self.inst], stdout=self.log, stderr=self.log)
+        if not os.environ.get("VELMORA_KEEP_ROAD"):
+            shutil.rmtree(self.root, ignore_errors=True)
+        self.log.close()
+
+    def run(self, args, env=None):
+        full = dict(self.env)
+        full.update(env or {})
+        result = subprocess.run(args, env=full, stdout=self.log, stderr=self.log)
+        if result.returncode != 0:
+            raise RoadFailure("%s failed (%d); see %s" % (" ".join(args), result.returncode, self.log.name))
+
+    def spawn(self, args, cwd=None, env=None):
+        full = dict(self.env)
+        full.update(env or {})
+        proc = subprocess.Popen(args, cwd=cwd, env=full, stdout=self.log, stderr=self.log)
+        self.procs.append(proc)
+        return proc
+
+    def setting(self, name):
+        with open(os.path.join(self.inst, "velmora-server.conf")) as f:
+            for line in f:
+                key, _, value = line.partition("=")
+                if key.strip() == name:
+                    return value.strip()
+        return ""
+
+    def login(self, role):
+        for row in self.logins:
+            if row["role"] == role:
+                return row["login"], row["password"]
+        raise RoadFailure("no demo login of role " + role)
+
+    def sql(self, statement):
+        """The rows of a statement run by the database's administrator."""
+        out = subprocess.run([self.velmoractl, "psql", "--dir", self.inst, "--", "-At", "-F", "|", "-c", statement],
+                             capture_output=True, text=True)
+        if out.returncode != 0:
+            raise RoadFailure("admin statement failed: %s\n%s" % (statement, out.stderr))
+        return [line for line in out.stdout.splitlines() if line]
+
+    # ---- the accessibility tree
+
+    def _apps(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        return [app for app in desktop if app is not None and app.name == "Velmora"]
+
+    @staticmethod
+    def _walk(acc, out, depth=0):
+        out.append(acc)
+        if depth < 16:
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    Road._walk(child, out, depth + 1)
+        return out
+
+    @staticmethod
+    def showing(acc):
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+    @staticmethod
+    def extents(acc):
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+
+    def all(self, role, name=None, within=None):
+        roots = [within] if within is not None else self._apps()
+        found = []
+        for root in roots:
+            for acc in self._walk(root, []):
+                if acc.getRoleName() == role and (name is None or acc.name == name) and self.showing(acc):
+                    found.append(acc)
+        return found
+
+    def find(self, role, name=None, within=None, index=0, timeout=20):
+        """The index-th showing control of the role (and name), waiting for it."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                found = self.all(role, name, within)
+                if len(found) > index:
+                    return found[index]
+            except Exception:  # the tree changes while it is read
+                pass
+            if time.time() > deadline:
+                self.screenshot("missing")
+                raise RoadFailure("no %s %r (index %d) within %d s" % (role, name, index, timeout))
+            time.sleep(0.2)
+
+    def window(self, name, timeout=20):
+        for role in ("dialog", "frame", "filler", "window"):
+            try:
+                return self.find(role, name, timeout=timeout if role == "window" else 0.5)
+            except RoadFailure:
+                continue
+        raise RoadFailure("no window %r" % name)
+
+    def gone(self, role, name, timeout=20):
+        deadline = time.time() + timeout
+        while self.all(role, name):
+            if time.time() > deadline:
+                raise RoadFailure("%s %r did not close" % (role, name))
+            time.sleep(0.2)
+
+    def text(self, acc):
+        try:
+            t = acc.queryText()
+            return t.getText(0, t.characterCount)
+        except NotImplementedError:
+            return acc.name
+
+    def checked(self, acc):
+        return acc.getState().contains(pyatspi.STATE_CHECKED)
+
+    def row_cells(self, table, first_cell_name):
+        """The cells of the table row whose first cell reads first_cell_name, by x position."""
+        cells = self.all("table cell", within=table)
+        start = [c for c in cells if c.name == first_cell_name]
+        if not start:
+            raise RoadFailure("no row %r" % first_cell_name)
+        y = self.extents(start[0])[1]
+        return sorted((c for c in cells if self.extents(c)[1] == y), key=lambda c: self.extents(c)[0])
+
+    def column_x(self, table, title):
+        header = self.find("table column header", title, within=table)
+        return self.extents(header)[0]
+
+    def cell(self, table, first_cell_name, column_title):
+        x = self.column_x(table, column_title)
+        for c in self.row_cells(table, first_cell_name):
+            if self.extents(c)[0] == x:
+                return c
+        raise RoadFailure("no cell %s/%s" % (first_cell_name, column_title))
+
+    # ---- input
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env, check=True)
+
+    def click(self, acc, double=False):
+        x, y, w, h = self.extents(acc)
+        self.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+        self.xdotool("click", "--repeat", "2" if double else "1", "1")
+        time.sleep(0.3)
+
+    def press(self, role, name, within=None):
+        self.click(self.find(role, name, within))
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "15", "--", text)
+
+    def replace_text(self, acc, text):
+        """Clicks into a text box, selects what it holds and types over it."""
+        self.click(acc)
+        self.key("ctrl+a")
+        self.type(text)
+
+    def key(self, *names):
+        self.xdotool("key", "--delay", "50", *names)
+        time.sleep(0.2)
+
+    def wait_for(self, what, condition, timeout=20):
+        deadline = time.time() + timeout
+        while not condition():
+            if time.time() > deadline:
+                self.screenshot("timeout")
+                raise RoadFailure("timed out waiting for " + what)
+            time.sleep(0.2)
+
+    # ---- artifacts
+
+    def dump_tree(self, name):
+        """The showing part of the accessibility tree, one control a line."""
+        path = os.path.join(self.artifacts, name + ".tree.txt")
+        with open(path, "w") as out:
+            for app in self._apps():
+                stack = [(app, 0)]
+                while stack:
+                    acc, depth = stack.pop()
+                    if depth and not self.showing(acc):
+                        continue
+                    try:
+                        where = self.extents(acc)
+                    except Exception:
+                        where = None
+                    out.write("%s%s %r %s\n" % ("  " * depth, acc.getRoleName(), acc.name, where))
+                    children = [acc.getChildAtIndex(i) for i in range(acc.childCount)] if depth < 16 else []
+                    stack.extend((c, depth + 1) for c in reversed(children) if c is not None)
+        return path
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shots, name))
+        subprocess.run(["import", "-window", "root", path], env=self.env, stdout=self.log, stderr=self.log)
+        return path
+
+
+def expect(condition, message):
+    if not condition:
+        raise RoadFailure(message)
+
+
+def main(road_function, name):
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--velmora", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--velmoractl", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    road = Road(args.velmora, args.server, args.velmoractl, args.artifacts, name)
+    try:
+        road.start()
+        road_function(road)
+        road.screenshot("end")
+        print("road %s: passed; screenshots in %s" % (name, road.artifacts))
+        return 0
+    except Exception as failure:
+        try:
+            road.screenshot("failed")
+            road.dump_tree("failed")
+        except Exception:
+            pass
+        print("road %s: FAILED: %s" % (name, failure), file=sys.stderr)
+        import traceback
+        traceback.print_exc()
+        return 1
+    finally:
+        road.stop()
