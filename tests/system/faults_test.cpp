@@ -232,20 +232,36 @@ TEST_F(FaultsTest, AClientKilledInTheMiddleOfAStampedBlockLeavesNoPartOfIt) {
     EXPECT_EQ(Declared(d), 2);
 }
 
-TEST_F(FaultsTest, DatabaseRestartedUnderLoadLosesNoCommittedBlockAndKeepsNoHalfOne) {
+TEST_F(FaultsTest, DatabaseRestartedUnderLoadLosesNoCommittedDeclarationOrGrade) {
     constexpr std::size_t kStudents = 10;
     std::vector<Declarer> declarers;
     for (std::size_t n = 3; n < 3 + kStudents; ++n) {
         declarers.push_back(MakeDeclarer(n));
         ASSERT_FALSE(declarers.back().class2.empty()) << "no classes for load student " << n;
     }
+    // A teacher regrades two declarations of his class, in one stamped block
+    // each time, while the students save theirs.
+    const DemoLogin teacher = inst().Login("teacher");
+    const std::string graded = inst().AdminScalar(
+        "select c.id from dt.class c where c.staffid = '" + teacher.login +
+        "' and (select count(*) from dt.classd d where d.clid = c.id) >= 2 order by c.id limit 1");
+    ASSERT_FALSE(graded.empty()) << "no class of " << teacher.login << " with two declarations";
+    ASSERT_TRUE(inst().AdminExec("update dt.class set state = 1, isactive = '1', dtdeg1 = dt.today() + 30, "
+                                 "dt1 = null, dt0 = null where id = '" + graded + "'"));
+    const auto gradedRows =
+        inst().AdminColumn("select id from dt.classd where clid = '" + graded + "' order by id limit 2");
+    ASSERT_EQ(gradedRows.size(), 2u);
+    auto gradesOf = [&] {
+        return inst().AdminColumn("select coalesce(deg1::text, '-') from dt.classd where id in (" + gradedRows[0] +
+                                  "," + gradedRows[1] + ") order by id");
+    };
     const pid_t server = inst().ServerPid();
 
     struct Outcome {
         int expected = 0;         // rows after the last acknowledged block
         int inDoubt = -1;         // rows the failed last block would have left (-1: none in doubt)
         int failures = 0;         // requests answered with an error
-        int successesAfter = 0;   // blocks acknowledged after the restart finished
+        std::atomic<int> successesAfter{0};  // blocks acknowledged after the restart finished
         std::string emptyError;   // a failure that came without a reason
     };
     std::vector<Outcome> outcomes(kStudents);
@@ -305,6 +321,39 @@ TEST_F(FaultsTest, DatabaseRestartedUnderLoadLosesNoCommittedBlockAndKeepsNoHalf
             }
         });
     }
+    struct GradeOutcome {
+        std::string acknowledged;  // the grade of the last acknowledged block ("" before any)
+        std::string inDoubt;       // the grade of a failed last block
+        std::atomic<int> successesAfter{0};
+        std::string emptyError;
+    } grading;
+    threads.emplace_back([&] {
+        std::unique_ptr<tools::WireClient> client;
+        int round = 0;
+        while (!stop) {
+            std::string why;
+            if (!client || !client->Connected()) {
+                client = inst().LogIn(teacher, why);
+                if (!client) {
+                    std::this_thread::sleep_for(100ms);
+                    continue;
+                }
+            }
+            const std::string grade = round++ % 2 == 0 ? "6.5" : "7.5";
+            auto answer = client->Exec(Stamped(teacher.login, " update CLASSD set DEG1=" + grade + " where ID=" +
+                                                                  gradedRows[0] + " ; update CLASSD set DEG1=" +
+                                                                  grade + " where ID=" + gradedRows[1] + " ;"));
+            if (answer) {
+                grading.acknowledged = grade;
+                grading.inDoubt.clear();
+                if (restarted) ++grading.successesAfter;
+            } else {
+                if (answer.error.empty()) grading.emptyError = "a failed grade block came without a reason";
+                grading.inDoubt = grade;
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+    });
     std::this_thread::sleep_for(1500ms);
     const bool restartedOk = inst().RestartDatabase();
     restarted = true;
@@ -313,7 +362,7 @@ TEST_F(FaultsTest, DatabaseRestartedUnderLoadLosesNoCommittedBlockAndKeepsNoHalf
     auto allRecovered = [&] {
         for (const auto& out : outcomes)
             if (out.successesAfter < 2) return false;
-        return true;
+        return grading.successesAfter >= 2;
     };
     while (!allRecovered() && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
     stop = true;
@@ -336,6 +385,21 @@ TEST_F(FaultsTest, DatabaseRestartedUnderLoadLosesNoCommittedBlockAndKeepsNoHalf
         if (out.inDoubt < 0) {
             EXPECT_EQ(declared, out.expected) << "an acknowledged block was lost";
         }
+    }
+    // Both grades of a block or neither: the same grade in both rows, the
+    // last acknowledged one unless the last block failed.
+    const auto grades = gradesOf();
+    ASSERT_EQ(grades.size(), 2u);
+    EXPECT_EQ(grades[0], grades[1]) << "half a grade block";
+    EXPECT_TRUE(grading.emptyError.empty()) << grading.emptyError;
+    EXPECT_GE(grading.successesAfter, 2) << "the teacher could not work after the restart";
+    auto same = [](const std::string& stored, const std::string& typed) {
+        return !typed.empty() && std::stod(stored) == std::stod(typed);
+    };
+    if (grading.inDoubt.empty()) {
+        EXPECT_TRUE(same(grades[0], grading.acknowledged)) << grades[0] << " vs " << grading.acknowledged;
+    } else {
+        EXPECT_TRUE(same(grades[0], grading.acknowledged) || same(grades[0], grading.inDoubt)) << grades[0];
     }
     EXPECT_EQ(OpenTransactions(), 0);
 }
