@@ -40,39 +40,41 @@ BEGIN
       FROM dt.stud s LEFT JOIN dt.dept d ON d.id = s.deptid
      WHERE s.id = p_stid
   ), grades AS (
-    -- The parts he has passed are read as GRADE_OF_COURSE reads them: DEG,
-    -- DEG1, DEG2 of the whole course's row for parts ...0, ...1, ...2.
+    -- His course rows (...0), read as GRADE_OF_COURSE reads them: DEG, DEG1,
+    -- DEG2 for parts ...0, ...1, ...2.
     SELECT g.prgid, g.deg, g.deg1, g.deg2 FROM dt.stgrad g
      WHERE g.stid = p_stid AND g.prgid = substr(g.prgid, 1, 5) || '0'
-  ), passed AS (
-    SELECT coalesce(array_agg(substr(g.prgid, 1, 5) || x.part), '{}') AS parts
-      FROM grades g CROSS JOIN LATERAL (VALUES ('0', g.deg), ('1', g.deg1), ('2', g.deg2)) AS x(part, grade)
-     WHERE x.grade >= 5
+  ), blocked AS (
+    -- Parts with a prerequisite he has not passed.
+    SELECT r.id1 FROM dt.deptprgd r LEFT JOIN grades g ON g.prgid = substr(r.id2, 1, 5) || '0'
+     WHERE coalesce(CASE substr(r.id2, 6, 1) WHEN '0' THEN g.deg WHEN '1' THEN g.deg1 WHEN '2' THEN g.deg2 END, 0) < 5
   ), classes AS (
     -- Every class of the period; of a part's active classes the first decides.
     SELECT k.id, k.prgid, k.state, k.isactive,
-           row_number() OVER (PARTITION BY k.prgid, k.isactive = '1' ORDER BY k.id) AS nth
+           row_number() OVER (PARTITION BY k.prgid COLLATE "C", k.isactive = '1' ORDER BY k.id) AS nth
       FROM f JOIN dt.class k ON k.deptid = f.deptid AND k.perid = f.reg_period
-  ), maps AS (
-    SELECT coalesce(string_agg(chr(1) || p.id || chr(2) || coalesce(f.student_code,
-             CASE
-               WHEN p.id = ANY (ps.parts) THEN -1
-               WHEN c.state IS DISTINCT FROM 0 THEN -5
-               WHEN EXISTS (SELECT 1 FROM dt.deptprgd r WHERE r.id1 = p.id AND NOT (r.id2 = ANY (ps.parts))) THEN -3
-               WHEN p.semint IS NOT NULL AND f.cur IS NOT NULL AND p.semint > f.cur THEN -6
-               WHEN nullif(trim(p.katey), '') IS NOT NULL
-                    AND trim(p.katey) IS DISTINCT FROM nullif(trim(f.katey), '') THEN -23
-               ELSE 1
-             END)::text, '') FILTER (WHERE c.isactive = '1' AND c.nth = 1), '') || chr(1) AS candhl,
-           coalesce(string_agg(chr(1) || c.id || chr(2) ||
-             coalesce(CASE substr(c.prgid, 6, 1) WHEN '0' THEN coalesce(g.deg, 0)
-                                                 WHEN '1' THEN coalesce(g.deg1, 0)
-                                                 WHEN '2' THEN coalesce(g.deg2, 0) END, 0)::text, ''), '') || chr(1) AS deg
+  ), rows AS (
+    -- Each class with its part and his grade of that part.
+    SELECT c.id, c.prgid, c.state, c.isactive, c.nth, p.id AS pid, p.semint, p.katey,
+           coalesce(CASE substr(c.prgid, 6, 1) WHEN '0' THEN coalesce(g.deg, 0)
+                                               WHEN '1' THEN coalesce(g.deg1, 0)
+                                               WHEN '2' THEN coalesce(g.deg2, 0) END, 0) AS grade
       FROM classes c
-      CROSS JOIN f
-      CROSS JOIN passed ps
       LEFT JOIN dt.deptprg p ON p.id = c.prgid
       LEFT JOIN grades g ON g.prgid = substr(c.prgid, 1, 5) || '0'
+  ), maps AS (
+    SELECT coalesce(string_agg(chr(1) || x.pid || chr(2) || coalesce(f.student_code,
+             CASE
+               WHEN x.grade >= 5 THEN -1
+               WHEN x.state IS DISTINCT FROM 0 THEN -5
+               WHEN x.pid IN (SELECT b.id1 FROM blocked b) THEN -3
+               WHEN x.semint IS NOT NULL AND f.cur IS NOT NULL AND x.semint > f.cur THEN -6
+               WHEN nullif(trim(x.katey), '') IS NOT NULL
+                    AND trim(x.katey) IS DISTINCT FROM nullif(trim(f.katey), '') THEN -23
+               ELSE 1
+             END)::text, '') FILTER (WHERE x.isactive = '1' AND x.nth = 1), '') || chr(1) AS candhl,
+           coalesce(string_agg(chr(1) || x.id || chr(2) || x.grade::text, ''), '') || chr(1) AS deg
+      FROM rows x CROSS JOIN f
   ), decl AS (
     -- Every declaration of his, so that a class missing here has none.
     SELECT CASE WHEN bool_or(x.clid ~ '[\x01-\x03]' OR coalesce(x.medid, '') ~ '[\x01-\x03]'
