@@ -9,7 +9,10 @@
 // The student is the demo's largest: the longest course list, the most
 // classes he may declare. With two installations (the demo at scale 1 and
 // at scale 10) both are measured in the same loop and the scale ratios are
-// printed too. Medians over RUNS rounds. Beside each median: the student
+// printed too. Medians over RUNS rounds. Each round saves first; the
+// course list and its anchor then follow an untimed read of the list (the
+// first reader after a save prunes the row versions it left) and take
+// turns at going first. Beside each median: the student
 // backend's CPU time per call (its /proc ticks read around every call,
 // averaged), which a busy shared machine disturbs far less than the clock.
 //
@@ -123,6 +126,7 @@ struct Site {
     // The student backend's CPU time per call, same order.
     std::vector<double> listCpu, plainListCpu, saveCpu, plainSaveCpu;
     int backend = 0;
+    int rounds = 0;
 
     explicit Site(const std::string& d) : dir(d) {
         auto cluster = velmora::db::readClusterInfo(dir + "/velmora.conf");
@@ -196,12 +200,24 @@ struct Site {
     }
 
     void Round() {
-        Measure(list, listCpu, [&] { student->RunPrepared("list"); });
-        Measure(plainList, plainListCpu, [&] { student->RunPrepared("plain"); });
         Measure(save, saveCpu, [&] { Save("CLASSD(STREG,STID,CLID,TELIKO, MEDID)"); });
         admin->Run("DELETE FROM dt.classd WHERE streg = " + streg);
         Measure(plainSave, plainSaveCpu, [&] { Save("public.bench_plain_classd(STREG,STID,CLID,TELIKO, MEDID)"); });
         admin->Run("TRUNCATE public.bench_plain_classd");
+        // The save left old versions of the class, group and declaration
+        // rows; the first reader after it prunes them. Read once untimed so
+        // that neither timed statement pays for the save, and take turns
+        // at going first.
+        student->RunPrepared("list");
+        const auto timeList = [&] { Measure(list, listCpu, [&] { student->RunPrepared("list"); }); };
+        const auto timePlain = [&] { Measure(plainList, plainListCpu, [&] { student->RunPrepared("plain"); }); };
+        if (rounds++ % 2 == 0) {
+            timeList();
+            timePlain();
+        } else {
+            timePlain();
+            timeList();
+        }
     }
 
     void Save(const std::string& target) {
