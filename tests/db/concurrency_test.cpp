@@ -172,6 +172,36 @@ TEST_F(ConcurrencyTest, SavesInOppositeOrdersCommitTogetherWithoutADeadlock) {
     EXPECT_EQ(db().scalar("SELECT count(*)::text FROM dt.classd_tally_note"), "0");
 }
 
+TEST_F(ConcurrencyTest, CountsFollowOnlyWhatCommits) {
+    // One transaction: a declaration undone with its savepoint, one kept, one
+    // added and deleted again; the counts move by what is left at commit.
+    db().exec("DELETE FROM dt.classd WHERE id IN (800202, 800203)");
+    const auto before = db().scalar(
+        "SELECT string_agg(k.id || ':' || k.cnt, ',' ORDER BY k.id) FROM dt.class k "
+        "WHERE k.id IN ('XA2511012', 'XA2511041')");
+    EXPECT_EQ(before, "XA2511012:1,XA2511041:0");
+    const std::string insert = "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (";
+    auto a = studentSession("XA00001");
+    a->exec("BEGIN");
+    a->exec("SAVEPOINT s");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
+    a->exec("ROLLBACK TO SAVEPOINT s");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf("delete from CLASSD where STREG=900001 and CLID='XA2511012'"), "");
+    // Nothing is counted before the commit.
+    EXPECT_EQ(db().scalar("SELECT string_agg(k.id || ':' || k.cnt, ',' ORDER BY k.id) FROM dt.class k "
+                          "WHERE k.id IN ('XA2511012', 'XA2511041')"),
+              before);
+    a->exec("COMMIT");
+    EXPECT_EQ(db().scalar("SELECT string_agg(k.id || ':' || k.cnt || '/' || (SELECT count(*) FROM dt.classd d "
+                          "WHERE d.clid = k.id), ',' ORDER BY k.id) FROM dt.class k "
+                          "WHERE k.id IN ('XA2511012', 'XA2511041')"),
+              "XA2511012:1/1,XA2511041:1/1");
+    EXPECT_EQ(counts(), "YG1:1/1/1,YG2:0/0/0");
+    EXPECT_EQ(db().scalar("SELECT count(*)::text FROM dt.classd_tally_note"), "0");
+}
+
 TEST_F(ConcurrencyTest, AGroupLeftOverItsCapacityTakesNobodyUntilBelowIt) {
     // Three in group 1, then its capacity lowered to two.
     db().exec("UPDATE dt.clgrp SET cap1 = 3 WHERE id = 'YG1'");
