@@ -9,18 +9,26 @@
 // The student is the demo's largest: the longest course list, the most
 // classes he may declare. With two installations (the demo at scale 1 and
 // at scale 10) both are measured in the same loop and the scale ratios are
-// printed too. Medians over RUNS rounds.
+// printed too. Medians over RUNS rounds. Each round saves first; the
+// course list and its anchor then follow an untimed read of the list (the
+// first reader after a save prunes the row versions it left) and take
+// turns at going first. Beside each median: the student
+// backend's CPU time per call (its /proc ticks read around every call,
+// averaged), which a busy shared machine disturbs far less than the clock.
 //
 //   bench_declaration_db DIR_SCALE1 [DIR_SCALE10] [RUNS]
 
 #include "cluster_info.h"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +52,7 @@ public:
     void Prepare(const std::string& name, const std::string& sql) {
         Check(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr), sql);
     }
+    int BackendPid() const { return PQbackendPID(conn_); }
     std::size_t RunPrepared(const std::string& name) {
         return Check(PQexecPrepared(conn_, name.c_str(), 0, nullptr, nullptr, nullptr, 0), name).size();
     }
@@ -79,6 +88,28 @@ std::string CourseList(const std::string& login, const std::string& prefix, bool
            prefix + "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ";
 }
 
+// CPU time (user + system) a process has used so far, in ms; 0 when unreadable.
+double ProcessCpuMs(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    // Fields after the command name: state is field 3; utime and stime are 14 and 15.
+    std::size_t pos = end + 2;
+    for (int field = 3; field < 14 && pos != std::string::npos; ++field) pos = stat.find(' ', pos) + 1;
+    if (pos == std::string::npos || pos == 0) return 0;
+    char* next = nullptr;
+    const double utime = std::strtod(stat.c_str() + pos, &next);
+    const double stime = std::strtod(next, nullptr);
+    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -92,6 +123,10 @@ struct Site {
     std::vector<std::string> classes;  // what the save declares
     std::size_t students = 0, listRows = 0;
     std::vector<double> list, plainList, save, plainSave;
+    // The student backend's CPU time per call, same order.
+    std::vector<double> listCpu, plainListCpu, saveCpu, plainSaveCpu;
+    int backend = 0;
+    int rounds = 0;
 
     explicit Site(const std::string& d) : dir(d) {
         auto cluster = velmora::db::readClusterInfo(dir + "/velmora.conf");
@@ -138,6 +173,7 @@ struct Site {
         for (const auto& row : student->Run(CourseList(login, prefix, false)))
             if (row[3] == "1" && row[6].empty()) classes.push_back(row[15]);
         listRows = student->RunPrepared("list");
+        backend = student->BackendPid();
     }
     ~Site() {
         try {
@@ -155,13 +191,33 @@ struct Site {
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
 
+    // Wall time of one call, and the backend's CPU time spent in it.
+    template <typename F>
+    void Measure(std::vector<double>& wall, std::vector<double>& cpu, F&& f) {
+        const double before = ProcessCpuMs(backend);
+        wall.push_back(Time(f));
+        cpu.push_back(ProcessCpuMs(backend) - before);
+    }
+
     void Round() {
-        list.push_back(Time([&] { student->RunPrepared("list"); }));
-        plainList.push_back(Time([&] { student->RunPrepared("plain"); }));
-        save.push_back(Time([&] { Save("CLASSD(STREG,STID,CLID,TELIKO, MEDID)"); }));
+        Measure(save, saveCpu, [&] { Save("CLASSD(STREG,STID,CLID,TELIKO, MEDID)"); });
         admin->Run("DELETE FROM dt.classd WHERE streg = " + streg);
-        plainSave.push_back(Time([&] { Save("public.bench_plain_classd(STREG,STID,CLID,TELIKO, MEDID)"); }));
+        Measure(plainSave, plainSaveCpu, [&] { Save("public.bench_plain_classd(STREG,STID,CLID,TELIKO, MEDID)"); });
         admin->Run("TRUNCATE public.bench_plain_classd");
+        // The save left old versions of the class, group and declaration
+        // rows; the first reader after it prunes them. Read once untimed so
+        // that neither timed statement pays for the save, and take turns
+        // at going first.
+        student->RunPrepared("list");
+        const auto timeList = [&] { Measure(list, listCpu, [&] { student->RunPrepared("list"); }); };
+        const auto timePlain = [&] { Measure(plainList, plainListCpu, [&] { student->RunPrepared("plain"); }); };
+        if (rounds++ % 2 == 0) {
+            timeList();
+            timePlain();
+        } else {
+            timePlain();
+            timeList();
+        }
     }
 
     void Save(const std::string& target) {
@@ -176,8 +232,12 @@ struct Site {
                     login.c_str(), prefix.c_str(), listRows, classes.size());
         std::printf("  course list  median %7.3f ms   plain select %7.3f ms   ratio %5.2f  (target <= 3)\n",
                     Median(list), Median(plainList), Median(list) / Median(plainList));
+        std::printf("               backend CPU %7.3f ms   plain select %7.3f ms   ratio %5.2f\n", Mean(listCpu),
+                    Mean(plainListCpu), Mean(listCpu) / Mean(plainListCpu));
         std::printf("  save         median %7.3f ms   plain insert %7.3f ms   ratio %5.2f\n", Median(save),
                     Median(plainSave), Median(save) / Median(plainSave));
+        std::printf("               backend CPU %7.3f ms   plain insert %7.3f ms   ratio %5.2f\n", Mean(saveCpu),
+                    Mean(plainSaveCpu), Mean(saveCpu) / Mean(plainSaveCpu));
     }
 };
 
@@ -205,10 +265,9 @@ int main(int argc, char** argv) {
         for (int warm = 0; warm < 3; ++warm)
             for (auto& s : sites) s->Round();
         for (auto& s : sites) {
-            s->list.clear();
-            s->plainList.clear();
-            s->save.clear();
-            s->plainSave.clear();
+            for (auto* v : {&s->list, &s->plainList, &s->save, &s->plainSave, &s->listCpu, &s->plainListCpu,
+                            &s->saveCpu, &s->plainSaveCpu})
+                v->clear();
         }
         for (int r = 0; r < runs; ++r)
             for (auto& s : sites) s->Round();
@@ -219,6 +278,8 @@ int main(int argc, char** argv) {
             const Site& b = *sites[1];
             std::printf("scale ratio (%zu vs %zu students): course list %.2f, save %.2f  (target <= 1.1)\n", b.students,
                         a.students, Median(b.list) / Median(a.list), Median(b.save) / Median(a.save));
+            std::printf("  by backend CPU: course list %.2f, save %.2f\n", Mean(b.listCpu) / Mean(a.listCpu),
+                        Mean(b.saveCpu) / Mean(a.saveCpu));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_declaration_db: %s\n", e.what());

@@ -2,8 +2,11 @@
 // transaction, group capacities hold exactly, counts stay right.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "db_test_support.h"
 #include "xa_fixture.h"
@@ -42,6 +45,16 @@ INSERT INTO dt.classd (id, streg, stid, clid, grp) VALUES
                 {login});
         c->exec("SET ROLE velmora_student");
         return c;
+    }
+
+    // True once the session with that backend is waiting for a lock.
+    bool waitsForALock(const std::string& pid) {
+        for (int i = 0; i < 200; ++i) {
+            if (db().scalar("SELECT wait_event_type FROM pg_stat_activity WHERE pid = $1::int", {pid}) == "Lock")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
     }
 
     Value counts() {
@@ -91,8 +104,8 @@ TEST_F(ConcurrencyTest, ConcurrentSavesNeitherWaitNorLoseCounts) {
     a->exec("BEGIN");
     b->exec("BEGIN");
     const std::string insert = "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (";
-    EXPECT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511041','0',NULL)"), "");
-    EXPECT_EQ(b->errorOf(insert + "900003,'XA00003','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(b->errorOf(insert + "900003,'XA00003','XA2511041','0',NULL)"), "");
     EXPECT_EQ(b->errorOf(insert + "900003,'XA00003','XA2511011','1',NULL)"), "");
     // Both go to the group with most room; each takes its own place.
     EXPECT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
@@ -116,6 +129,77 @@ TEST_F(ConcurrencyTest, ConcurrentSavesNeitherWaitNorLoseCounts) {
     EXPECT_EQ(a->errorOf("delete from CLASSD where STREG=900001 and CLID='XA2511012'"), "");
     EXPECT_EQ(counts(), "YG1:1/1/1,YG2:1/1/1");
     EXPECT_EQ(db().scalar("SELECT cnt::text FROM dt.class WHERE id = 'XA2511012'"), "3");
+}
+
+TEST_F(ConcurrencyTest, SavesInOppositeOrdersCommitTogetherWithoutADeadlock) {
+    // a declares class 1012 then 1041, b the same two the other way round.
+    // Their counts are adjusted at commit; a third session holds class 1012
+    // so that both commits are under way at once: a waits for 1012, and b,
+    // had it taken 1041 first, would wait for 1012 while a went on to 1041.
+    db().exec("DELETE FROM dt.classd WHERE id IN (800202, 800203)");
+    const std::string insert = "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (";
+    auto a = studentSession("XA00001");
+    auto b = studentSession("XA00003");
+    // Long enough for the commits below; a stuck test still ends.
+    a->exec("SET lock_timeout = '20s'");
+    b->exec("SET lock_timeout = '20s'");
+    const auto pidA = a->scalar("SELECT pg_backend_pid()::text").value();
+    const auto pidB = b->scalar("SELECT pg_backend_pid()::text").value();
+    a->exec("BEGIN");
+    b->exec("BEGIN");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(b->errorOf(insert + "900003,'XA00003','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(b->errorOf(insert + "900003,'XA00003','XA2511012','0',NULL)"), "");
+
+    Connection holder(adminConninfo(fixtureCluster(), databaseName()));
+    holder.exec("BEGIN");
+    holder.exec("SELECT 1 FROM dt.class WHERE id = 'XA2511012' FOR NO KEY UPDATE");
+    auto commitA = std::async(std::launch::async, [&] { return a->errorOf("COMMIT"); });
+    ASSERT_TRUE(waitsForALock(pidA));
+    auto commitB = std::async(std::launch::async, [&] { return b->errorOf("COMMIT"); });
+    ASSERT_TRUE(waitsForALock(pidB));
+    holder.exec("COMMIT");
+    EXPECT_EQ(commitA.get(), "");
+    EXPECT_EQ(commitB.get(), "");
+
+    EXPECT_EQ(db().scalar("SELECT string_agg(k.id || ':' || k.cnt || '/' || (SELECT count(*) FROM dt.classd d "
+                          "WHERE d.clid = k.id), ',' ORDER BY k.id) FROM dt.class k "
+                          "WHERE k.id IN ('XA2511012', 'XA2511041')"),
+              "XA2511012:3/3,XA2511041:2/2");
+    EXPECT_EQ(counts(), "YG1:1/1/1,YG2:2/2/0");
+    // What each commit noted to do was done and cleared.
+    EXPECT_EQ(db().scalar("SELECT count(*)::text FROM dt.classd_tally_note"), "0");
+}
+
+TEST_F(ConcurrencyTest, CountsFollowOnlyWhatCommits) {
+    // One transaction: a declaration undone with its savepoint, one kept, one
+    // added and deleted again; the counts move by what is left at commit.
+    db().exec("DELETE FROM dt.classd WHERE id IN (800202, 800203)");
+    const auto before = db().scalar(
+        "SELECT string_agg(k.id || ':' || k.cnt, ',' ORDER BY k.id) FROM dt.class k "
+        "WHERE k.id IN ('XA2511012', 'XA2511041')");
+    EXPECT_EQ(before, "XA2511012:1,XA2511041:0");
+    const std::string insert = "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (";
+    auto a = studentSession("XA00001");
+    a->exec("BEGIN");
+    a->exec("SAVEPOINT s");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
+    a->exec("ROLLBACK TO SAVEPOINT s");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511041','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf(insert + "900001,'XA00001','XA2511012','0',NULL)"), "");
+    ASSERT_EQ(a->errorOf("delete from CLASSD where STREG=900001 and CLID='XA2511012'"), "");
+    // Nothing is counted before the commit.
+    EXPECT_EQ(db().scalar("SELECT string_agg(k.id || ':' || k.cnt, ',' ORDER BY k.id) FROM dt.class k "
+                          "WHERE k.id IN ('XA2511012', 'XA2511041')"),
+              before);
+    a->exec("COMMIT");
+    EXPECT_EQ(db().scalar("SELECT string_agg(k.id || ':' || k.cnt || '/' || (SELECT count(*) FROM dt.classd d "
+                          "WHERE d.clid = k.id), ',' ORDER BY k.id) FROM dt.class k "
+                          "WHERE k.id IN ('XA2511012', 'XA2511041')"),
+              "XA2511012:1/1,XA2511041:1/1");
+    EXPECT_EQ(counts(), "YG1:1/1/1,YG2:0/0/0");
+    EXPECT_EQ(db().scalar("SELECT count(*)::text FROM dt.classd_tally_note"), "0");
 }
 
 TEST_F(ConcurrencyTest, AGroupLeftOverItsCapacityTakesNobodyUntilBelowIt) {

@@ -48,7 +48,8 @@ TEST_F(RoutinesTest, PeriodDescriptionAndSemester) {
         {"05Α", 0, "051", "DE", 0, "1"}, {"05Α", 0, "052", "DE", 0, "2"}, {"05Α", 0, "061", "DE", 0, "3"},
         {"05Α", 0, "053", "DE", 0, "2"}, {"05Β", 0, "061", "DE", 0, "2"}, {"05Α", 2, "052", "DE", 1, "3"},
         {"05Α", 0, "051", "DE", 3, "1"}, {"05Α", 0, "053", "DT", 0, "3"}, {"05Α", 0, "061", "DT", 0, "4"},
-        {"991", 0, "001", "DE", 0, "3"},
+        {"991", 0, "001", "DE", 0, "3"}, {"05a", 1, "062", "DE", 0, "5"}, {"063", 0, "071", "BP", 0, "2"},
+        {"05γ", 0, "061", "DE", 0, "2"},
     };
     for (const auto& c : semesters) {
         EXPECT_EQ(db().scalar("SELECT dt.f_stud_sem($1, $2, $3, $4, $5)",
@@ -56,7 +57,12 @@ TEST_F(RoutinesTest, PeriodDescriptionAndSemester) {
                   c.semester)
             << c.entry << " " << c.period << " " << c.dept;
     }
-    EXPECT_EQ(db().scalar("SELECT dt.f_stud_sem('xxΑ', 0, '051', 'DE', 0)"), std::nullopt);
+    // Unreadable codes: no year (letters, one digit), no kind (too short, a blank in front).
+    for (const char* unreadable : {"'xxΑ', 0, '051'", "'5Α', 0, '051'", "'05Α', 0, '05'", "' 05Α', 0, '051'",
+                                   "NULL, 0, '051'", "'05Α', 0, NULL"}) {
+        EXPECT_EQ(db().scalar(std::string("SELECT dt.f_stud_sem(") + unreadable + ", 'DE', 0)"), std::nullopt)
+            << unreadable;
+    }
     EXPECT_EQ(db().scalar("SELECT peridsort FROM dt.class WHERE id = 'XA2511011'"), "20251");
 }
 
