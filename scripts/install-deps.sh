@@ -10,6 +10,9 @@ packages=(
   postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  clang-14 libfuzzer-14-dev
+  dpkg-dev fakeroot desktop-file-utils
+  haproxy
 )
 
 missing=()
