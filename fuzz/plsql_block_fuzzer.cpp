@@ -49,10 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(item.sql.empty());
                 break;
         }
+        // An assignment's binds are in its value, any other item's in its text.
+        const std::string& bound = item.kind == BlockItemKind::Assignment ? item.valueSql : item.sql;
         const std::set<std::string> names(item.bindNames.begin(), item.bindNames.end());
         FUZZ_CHECK(names.size() == item.bindNames.size());
         for (std::size_t i = 1; i <= item.bindNames.size(); ++i)
-            FUZZ_CHECK(item.sql.find('$' + std::to_string(i)) != std::string::npos);
+            FUZZ_CHECK(bound.find('$' + std::to_string(i)) != std::string::npos);
     }
     return 0;
 }
