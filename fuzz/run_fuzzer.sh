@@ -17,6 +17,10 @@ mkdir -p "$work/corpus" "$work/artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 common=(-timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$work/artifacts/")
+# Targets that read SQL get its tokens as a dictionary.
+case "$(basename "$fuzzer")" in
+  fuzz_dialect | fuzz_plsql_block) common+=(-dict="$(dirname "$0")/sql.dict") ;;
+esac
 
 case "$mode" in
   corpus)
