@@ -1,4 +1,4 @@
-// Writes the seed inputs of the frame and message fuzzers: one encoded
+// Writes the seed inputs of the frame, message and client answer fuzzers: one encoded
 // message of every type (with every cell type, nulls and a coded listing),
 // and framed streams of them. Run once when the protocol changes:
 //   build-fuzz/bin/fuzz_seed_writer fuzz/corpus
@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, message] : messages) {
         const std::string payload = EncodeMessage(message);
         Write(root / "message_decoder" / (name + ".bin"), payload);
+        // The answers the client turns into dataset values.
+        if (name == "open_answer" || name == "param_list_answer" || name == "error_answer")
+            Write(root / "client_answer" / (name + ".bin"), payload);
         stream += EncodeFrame(payload);
     }
     // Frame seeds: option byte (cipher bit, piece size), limit byte, stream.

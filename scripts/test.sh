@@ -28,7 +28,7 @@ echo "== sanitized tests"
 echo "== fuzz build (clang)"
 # A build of its own: the main build's compiler stays gcc.
 CC=clang-14 CXX=clang++-14 VELMORA_WERROR=ON VELMORA_BUILD_DIR="$build-fuzz" \
-  VELMORA_BUILD_TARGETS="fuzz_frame_decoder fuzz_message_decoder fuzz_dialect fuzz_plsql_block fuzz_win1253" \
+  VELMORA_BUILD_TARGETS="fuzz_frame_decoder fuzz_message_decoder fuzz_dialect fuzz_plsql_block fuzz_win1253 fuzz_client_answer" \
   "$root/scripts/build.sh" \
   -DVELMORA_BUILD_CLIENT=OFF -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_FUZZ=ON \
   -DVELMORA_SANITIZE=address,undefined
