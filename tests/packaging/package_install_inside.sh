@@ -19,6 +19,10 @@ cleanup() {
 trap cleanup EXIT
 
 step "dpkg -i"
+# A clean slate whatever this machine holds (the container's changes vanish
+# with it): no earlier installation, no velmora user.
+dpkg --purge velmora-client velmora-server >/dev/null 2>&1 || true
+rm -rf /etc/velmora /var/lib/velmora
 ! getent passwd velmora >/dev/null || { userdel velmora 2>/dev/null || true; groupdel velmora 2>/dev/null || true; }
 dpkg -i "$packages"/velmora-server_*.deb "$packages"/velmora-client_*.deb
 
