@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
-# The exploring time of the fuzz runs (VELMORA_FUZZ_SECONDS) on both sides
-# of its range: 1 s runs and stops on time, 0 and non-numbers are refused
-# with a message naming the setting, before the fuzzer starts.
+# The settings of the fuzz runs on both sides of their ranges: the exploring
+# time (VELMORA_FUZZ_SECONDS: 1 s runs and stops on time) and the largest
+# input (VELMORA_FUZZ_MAX_LEN: 1 and 1048576 bytes run); 0, too much and
+# non-numbers are refused with a message naming the setting, before the
+# fuzzer starts.
 set -euo pipefail
 run=$1 fuzzer=$2 corpus=$3 work=$4
 failures=0
-while IFS='|' read -r value expect; do
-  start=$(date +%s)
+checked=0
+while IFS='|' read -r setting value expect; do
   rc=0
-  VELMORA_FUZZ_SECONDS=$value "$run" explore "$fuzzer" "$corpus" "$work" >"$work.out" 2>&1 || rc=$?
-  took=$(( $(date +%s) - start ))
+  env VELMORA_FUZZ_SECONDS=1 "$setting=$value" "$run" explore "$fuzzer" "$corpus" "$work" >"$work.out" 2>&1 || rc=$?
+  checked=$((checked + 1))
   case "$expect" in
     runs)
-      if [ "$rc" -ne 0 ] || [ "$took" -gt 5 ]; then
-        echo "FAIL: VELMORA_FUZZ_SECONDS=$value: exit $rc after $took s" >&2; cat "$work.out" >&2; failures=$((failures + 1))
+      # libFuzzer's own count, whatever the machine's load: a 1 s run stops
+      # after 1 or 2 seconds, not the default 5.
+      if [ "$rc" -ne 0 ] || ! grep -Eq 'Done [0-9]+ runs in [12] second' "$work.out"; then
+        echo "FAIL: $setting=$value: exit $rc" >&2; cat "$work.out" >&2; failures=$((failures + 1))
       fi ;;
-    refused)
-      if [ "$rc" -ne 2 ] || ! grep -q 'VELMORA_FUZZ_SECONDS must be' "$work.out" || grep -q 'INFO: Seed' "$work.out"; then
-        echo "FAIL: VELMORA_FUZZ_SECONDS=$value was not refused plainly (exit $rc)" >&2; cat "$work.out" >&2; failures=$((failures + 1))
+    *)
+      if [ "$rc" -ne 2 ] || ! grep -q "$setting must be" "$work.out" || grep -q 'INFO: Seed' "$work.out"; then
+        echo "FAIL: $setting=$value was not refused plainly (exit $rc)" >&2; cat "$work.out" >&2; failures=$((failures + 1))
       fi ;;
   esac
 done <<'TABLE'
-1|runs
-0|refused
--1|refused
-1.5|refused
-ten|refused
+VELMORA_FUZZ_SECONDS|1|runs
+VELMORA_FUZZ_SECONDS|0|refused
+VELMORA_FUZZ_SECONDS|-1|refused
+VELMORA_FUZZ_SECONDS|1.5|refused
+VELMORA_FUZZ_SECONDS|ten|refused
+VELMORA_FUZZ_MAX_LEN|1|runs
+VELMORA_FUZZ_MAX_LEN|1048576|runs
+VELMORA_FUZZ_MAX_LEN|0|refused
+VELMORA_FUZZ_MAX_LEN|1048577|refused
+VELMORA_FUZZ_MAX_LEN|4k|refused
 TABLE
 rm -f "$work.out"
-[ "$failures" -eq 0 ] && echo "VELMORA_FUZZ_SECONDS: 1 runs; 0, -1, 1.5, ten refused"
+[ "$checked" -eq 10 ] || { echo "FAIL: $checked of 10 cases checked" >&2; exit 1; }
+[ "$failures" -eq 0 ] && echo "both fuzz settings: just inside runs, just outside is refused"
