@@ -29,6 +29,7 @@ expect_files "$server" "$(cat <<LIST
 -rwxr-xr-x root/root /usr/bin/velmora-server
 -rwxr-xr-x root/root /usr/bin/velmora-sql
 -rwxr-xr-x root/root /usr/bin/velmoractl
+-rw-r--r-- root/root /usr/share/doc/velmora-server/examples/haproxy.cfg
 -rw-r--r-- root/root /usr/share/doc/velmora-server/operations.md
 -rw-r--r-- root/root /usr/share/doc/velmora-server/server-settings.md
 -rw-r--r-- root/root /usr/share/velmora/db/demo/demo.sql
