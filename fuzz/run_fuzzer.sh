@@ -10,7 +10,8 @@ set -euo pipefail
 mode=$1 fuzzer=$2 corpus=$3 work=$4
 seconds=${VELMORA_FUZZ_SECONDS:-${VELMORA_FUZZ_DEFAULT_SECONDS:-5}}
 max_len=${VELMORA_FUZZ_MAX_LEN:-4096}
-[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] || { echo "VELMORA_FUZZ_SECONDS must be a whole number of seconds, 1 or more" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] && [ "$seconds" -le 86400 ] \
+  || { echo "VELMORA_FUZZ_SECONDS must be a whole number of seconds, 1 to 86400" >&2; exit 2; }
 [[ "$max_len" =~ ^[0-9]+$ ]] && [ "$max_len" -ge 1 ] && [ "$max_len" -le 1048576 ] \
   || { echo "VELMORA_FUZZ_MAX_LEN must be a whole number of bytes, 1 to 1048576" >&2; exit 2; }
 [ -d "$corpus" ] || { echo "no corpus folder $corpus" >&2; exit 2; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The settings of the fuzz runs on both sides of their ranges: the exploring
-# time (VELMORA_FUZZ_SECONDS: 1 s runs and stops on time) and the largest
+# time (VELMORA_FUZZ_SECONDS, up to a day: 1 s runs and stops on time) and the largest
 # input (VELMORA_FUZZ_MAX_LEN: 1 and 1048576 bytes run); 0, too much and
 # non-numbers are refused with a message naming the setting, before the
 # fuzzer starts.
@@ -30,6 +30,7 @@ VELMORA_FUZZ_SECONDS|0|refused
 VELMORA_FUZZ_SECONDS|-1|refused
 VELMORA_FUZZ_SECONDS|1.5|refused
 VELMORA_FUZZ_SECONDS|ten|refused
+VELMORA_FUZZ_SECONDS|86401|refused
 VELMORA_FUZZ_MAX_LEN|1|runs
 VELMORA_FUZZ_MAX_LEN|1048576|runs
 VELMORA_FUZZ_MAX_LEN|0|refused
@@ -37,5 +38,5 @@ VELMORA_FUZZ_MAX_LEN|1048577|refused
 VELMORA_FUZZ_MAX_LEN|4k|refused
 TABLE
 rm -f "$work.out"
-[ "$checked" -eq 10 ] || { echo "FAIL: $checked of 10 cases checked" >&2; exit 1; }
+[ "$checked" -eq 11 ] || { echo "FAIL: $checked of 11 cases checked" >&2; exit 1; }
 [ "$failures" -eq 0 ] && echo "both fuzz settings: just inside runs, just outside is refused"
