@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   python3-pyatspi at-spi2-core dbus xdotool imagemagick
+  clang-14 libfuzzer-14-dev
+  dpkg-dev fakeroot desktop-file-utils
+  haproxy
 )
 
 missing=()

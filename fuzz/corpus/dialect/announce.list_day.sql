@@ -1,0 +1,1 @@
+select c1.* from ANAKOIN c1 where 1=1  AND c1.DTEnd>=TRUNC(SYSDATE) AND (TRUNC(c1.DTIN)='13/12/2026')  order by c1.DTIN DESC

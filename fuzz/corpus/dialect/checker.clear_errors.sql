@@ -1,0 +1,1 @@
+delete from STUDREGERR where POSTCH=1 and STID='EL10234'

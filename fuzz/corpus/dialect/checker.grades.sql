@@ -1,0 +1,1 @@
+select c1.*, c2.ISYPOXR, c2.ISACTIVE, c2.EPIL from STGRAD c1, DEPTPRG c2 where c1.PRGID=c2.ID and c1.STID='EL10234'

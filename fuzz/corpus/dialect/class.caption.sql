@@ -1,0 +1,1 @@
+select c1.*, F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC from CLASS c1 where ID='EL0521101'

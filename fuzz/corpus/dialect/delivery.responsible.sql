@@ -1,0 +1,1 @@
+select STAFFID from CLASS where ID='EL0521101'

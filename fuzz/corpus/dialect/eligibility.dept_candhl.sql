@@ -1,0 +1,1 @@
+select F_DEPT_CANDHL ('EL') from DUAL

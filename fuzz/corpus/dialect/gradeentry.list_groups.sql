@@ -1,0 +1,1 @@
+select c1.*, c2.DSC, UPPER(c2.DSC) as UCDSC, F_CLASSD_CNT1(c1.PRGID, c1.STID) as CNT1  from CLASSD c1, STUD c2  where c1.STID=c2.ID    and c1.CLID='EL0521102' AND  ( c1.GRP IN ( '1','3' ) )  order by c2.DSC,c1.STID

@@ -1,0 +1,1 @@
+select ID,DSC from QCLASS_STATE order by ID

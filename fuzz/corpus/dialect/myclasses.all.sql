@@ -1,0 +1,1 @@
+select c1.*, F_DEPT_SNAME(c1.DEPTID) as FDEPTSNAME, F_PERDSC(c1.PERID, c1.DEPTID) as FPERDSC   ,F_CLGRP_GET1(ID) as cALLGRP, F_CLGRP_GET1(ID,1,'TM00012') as cEDGRP   from CLASS c1  where (STAFFID='TM00012'  or c1.ID in (select CLID from CLGRP where STAFFIDS like '%TM00012;%') ) order by ID

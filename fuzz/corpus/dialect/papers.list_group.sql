@@ -1,0 +1,1 @@
+select c1.*, c3.DSC , c2.*  from CLASSD_INDEG c1, CLASSD c2, STUD c3  where c1.CLID=c2.CLID and c1.STID=c2.STID and c1.STID=c3.ID   and c1.CLID='EL0521102' and c1.DEGKIND=3 AND  (c2.GRP='1')  order by c1.AA

@@ -1,0 +1,1 @@
+begin EACCOUNT_ChangePassw('DE00002','abc1234xyz'); end;

@@ -1,0 +1,1 @@
+select c1.ID, c1.SEM,c1.NAME, c1.PKAT1DSC, c1.XARAKTHR,   c1.ALYSID, c1.HOURS, c1.HR_ASKHS, c1.DIMO, c1.FORTOSERG,   DECODE(c1.IsERGAST,'1','*','') as C_ISERGAST, c1.COMMPRG   , c1.ISERGAST, c1.ISYPOXR, c1.EPIL, c1.KATEY,c1.ISACTIVE,c1.ISTEACHED  from DEPTPRG c1  where c1.ID like 'EL%' and IsMAST='0'  and IsActive='1'  order by c1.SEM, c1.ORD1

@@ -1,0 +1,1 @@
+select * from STAFF where ID='TM00012'

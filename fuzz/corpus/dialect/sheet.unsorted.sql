@@ -1,0 +1,1 @@
+select c1.*, c2.AA, c2.DSC, c2.PEREISAG  from CLASSD c1, STUD c2  where c1.STID=c2.ID and c1.CLID='EL0521101'

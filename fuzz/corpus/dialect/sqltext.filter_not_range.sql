@@ -1,0 +1,1 @@
+select s.*, F_STAFF_SYMB_AE(s.ID, 0)  SYMBDEPT_ from STAFF s where 1=1  AND  ( NOT( (s.UCDSC>='Á') AND (s.UCDSC<='Ã') ))

@@ -1,0 +1,1 @@
+select s.*, F_STAFF_SYMB_AE(s.ID, 0)  SYMBDEPT_ from STAFF s where 1=1  AND  ( s.KAT IN ( 'TM','TE' ) )  AND  ( (s.UCDSC LIKE 'пап%'))  AND  ( (s.AT LIKE 'аб123456%'))  order by UPPER(s.EPI),UPPER(s.ONO)

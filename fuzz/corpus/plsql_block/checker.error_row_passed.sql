@@ -1,0 +1,1 @@
+STUDREGERR_INS('EL10234','EL1101','',-1,'052' ); commit;

@@ -1,0 +1,1 @@
+EACCOUNT_ChangeAppPassw('TM00001','qwe789rty');

@@ -1,0 +1,1 @@
+EACCOUNT_ChangePassw('DE00002','abc1234xyz');
