@@ -412,7 +412,7 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
             }
             if (current.tooLarge && current.ok) {
                 current.ok = false;
-                current.error = "the answer is larger than the server's answer limit";
+                current.error = "the answer is larger than the server's answer limit (max_answer_bytes)";
             }
             if (!failed && !current.ok && PQstatus(conn_) == CONNECTION_OK) {
                 answer = current;
@@ -541,7 +541,9 @@ StatementResult DbSession::RunInBlock(const std::string& sql, const std::vector<
             Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
         return r;
     }
-    return Exec(sql, params);
+    // One command through the pipeline too: its rows are read one by one
+    // against the answer cap, like any other client statement's.
+    return Pipeline({{sql, &params}}, 0);
 }
 
 StatementResult DbSession::CommitInBlock() {
