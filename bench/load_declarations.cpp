@@ -24,6 +24,7 @@
 #include "tools/wire_client.h"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -232,6 +233,40 @@ Memory Measure(pid_t server, const std::string& conninfo) {
     return m;
 }
 
+// CPU seconds a process has used so far (user and system); 0 when gone.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // Fields 3 to 15 of stat; utime and stime are 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of each of the server's database backends.
+std::map<pid_t, double> BackendCpu(const std::string& conninfo) {
+    std::map<pid_t, double> out;
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult* r = PQexec(conn, "SELECT pid FROM pg_stat_activity WHERE application_name = 'velmora-server'");
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const auto pid = static_cast<pid_t>(std::atol(PQgetvalue(r, i, 0)));
+            out[pid] = CpuSeconds(pid);
+        }
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,6 +355,8 @@ int main(int argc, char** argv) {
     const double loginSeconds = std::chrono::duration<double>(Clock::now() - loginStart).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // sessions settle
     const Memory idle = Measure(server.Pid(), installation->Conninfo());
+    const double serverCpuBefore = CpuSeconds(server.Pid());
+    const auto backendCpuBefore = BackendCpu(installation->Conninfo());
     const auto start = Clock::now();
     go.arrive_and_wait();
     Memory busy;
@@ -341,6 +378,14 @@ int main(int argc, char** argv) {
     });
     for (auto& w : workers) w.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Where the CPU went while the roads ran (this machine's cores are
+    // shared by the driver, the server and the database).
+    const double serverCpu = CpuSeconds(server.Pid()) - serverCpuBefore;
+    double backendCpu = 0;
+    for (const auto& [pid, after] : BackendCpu(installation->Conninfo())) {
+        auto before = backendCpuBefore.find(pid);
+        backendCpu += after - (before == backendCpuBefore.end() ? 0 : before->second);
+    }
     loggedIn = 0;
     sampler.join();
 
@@ -354,6 +399,8 @@ int main(int argc, char** argv) {
     std::printf("  logins: %.2f s; roads: %.2f s, %.1f students/s\n", loginSeconds, seconds,
                 static_cast<double>(n) / seconds);
     timings.Print();
+    std::printf("  CPU while the roads ran: server %.2f s, database backends %.2f s, over %.2f s on %ld cores\n",
+                serverCpu, backendCpu, seconds, ::sysconf(_SC_NPROCESSORS_ONLN));
     if (samples > 0)
         std::printf("  pool backends running a statement: mean %.1f, max %d of %d; waiting for a lock: mean %.1f\n",
                     static_cast<double>(activeSum) / static_cast<double>(samples), activeMax, poolSize,
