@@ -404,6 +404,34 @@ TEST_F(IdleTest, IdleSessionAndIdleTransaction) {
     EXPECT_NE(close->reason.find("idle_session_seconds"), std::string::npos) << close->reason;
 }
 
+// Keep-alives do not keep an idle transaction, and its locks, open: the
+// limit counts from the transaction's last request.
+TEST_F(IdleTest, KeepAlivesDoNotKeepAnIdleTransactionOpen) {
+    config().idleTransactionSeconds = 1;
+    config().idleSessionSeconds = 60;
+    StartServer();
+    auto client = LoginAs("publisher");
+    const std::string keepAlive = wire::EncodeMessageFrame(wire::KeepAlive{});
+    struct Case {
+        const char* title;
+        int keepAliveMs;  // how long keep-alives come before the commit
+        bool kept;
+    };
+    for (const Case c : {Case{"kept alive under", 600, true}, Case{"kept alive over", 1600, false}}) {
+        ASSERT_TRUE(client->Exec(PostSql(c.title)));
+        for (int ms = 0; ms < c.keepAliveMs; ms += 200) {
+            ASSERT_TRUE(client->SendRaw(keepAlive));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_TRUE(client->Exec("commit"));
+        EXPECT_EQ(AdminScalar(std::string("select count(*) from dt.www_anak where tit = '") + c.title + "'"),
+                  c.kept ? "1" : "0")
+            << c.title;
+    }
+    // The session goes on.
+    EXPECT_TRUE(client->Open("select 1 from DUAL"));
+}
+
 // ---- bounded output ----------------------------------------------------------
 
 class OutputTest : public ServerTest {
