@@ -4,7 +4,10 @@
 // PostgreSQL, and libpq through PgBouncer (session pooling), both with the
 // statement prepared once, as the server prepares it. A second case sends a
 // new statement text on every call (nothing can be prepared), through the
-// server and straight with libpq.
+// server and straight with libpq. Beside the wall times it prints the CPU
+// each path took per call in this program, in the proxy (the server or
+// pgbouncer) and in the database backend, which a busy machine disturbs
+// far less than wall times.
 //
 //   bench_server_roundtrip DIR [ROUNDS]
 //
@@ -29,6 +32,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +103,41 @@ PGconn* ConnectAs(const std::string& conninfo, const std::string& login, std::st
     PQclear(PQexec(conn, "SET search_path = dt, public"));
     PQclear(PQexec(conn, "SET ROLE velmora_student"));
     return conn;
+}
+
+// CPU time (ns) the threads of a process have run, from the scheduler's
+// own count: on a shared machine, where wall times wander with the other
+// load, what each path costs in CPU stays comparable.
+std::uint64_t CpuNanos(pid_t pid) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        std::uint64_t ns = 0;
+        if (in >> ns) total += ns;
+    }
+    return total;
+}
+
+std::uint64_t CpuNanos(const std::vector<pid_t>& pids) {
+    std::uint64_t total = 0;
+    for (pid_t pid : pids) total += CpuNanos(pid);
+    return total;
+}
+
+std::uint64_t ThisThreadCpuNanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+// Backends of the gateway found by a query on the given connection.
+std::vector<pid_t> BackendPids(PGconn* conn, const std::string& where) {
+    std::vector<pid_t> pids;
+    PGresult* r = PQexec(conn, ("SELECT pid FROM pg_stat_activity WHERE usename = 'velmora_gateway' AND " + where).c_str());
+    for (int i = 0; i < PQntuples(r); ++i) pids.push_back(static_cast<pid_t>(std::atol(PQgetvalue(r, i, 0))));
+    PQclear(r);
+    return pids;
 }
 
 bool OneRow(PGresult* r) {
@@ -265,10 +305,28 @@ int main(int argc, char** argv) {
         return translatedForm ? translations.Translate(sql)->sql : sql;
     };
 
+    // Who does the work of each path besides this program: the proxy (the
+    // records server or pgbouncer) and the database backend.
+    const std::string directPid = std::to_string(PQbackendPID(direct));
+    const std::string identityPid = std::to_string(PQbackendPID(identityConn));
+    const std::vector<pid_t> serverBackends =
+        BackendPids(identityConn, "application_name = 'velmora-server'");
+    const std::vector<pid_t> bouncerBackends =
+        BackendPids(identityConn, "application_name <> 'velmora-server' AND pid <> pg_backend_pid() AND pid NOT IN (" +
+                                      directPid + ", " + identityPid + ")");
+    const std::vector<pid_t> directBackend = {PQbackendPID(direct)};
+    const std::vector<pid_t> identityBackend = {PQbackendPID(identityConn)};
+    const std::vector<pid_t> serverProxy = {serverProcess.Pid()};
+    const std::vector<pid_t> bouncerProxy = {bouncerProcess.Pid()};
+    const std::vector<pid_t> none;
+
     struct Path {
         const char* name;
         std::function<bool()> call;
         std::vector<double> micros;
+        const std::vector<pid_t>* proxy = nullptr;
+        const std::vector<pid_t>* backends = nullptr;
+        std::uint64_t clientNs = 0, proxyNs = 0, databaseNs = 0;
     };
     std::vector<Path> paths;
     paths.push_back({"server prepared",
@@ -276,20 +334,28 @@ int main(int argc, char** argv) {
                          auto rows = client.Open(statement);
                          return rows && rows.value->rows.size() == 1;
                      },
-                     {}});
+                     {},
+                     &serverProxy,
+                     &serverBackends});
     paths.push_back({"libpq prepared",
                      [&] { return OneRow(PQexecPrepared(direct, "one_row", 0, nullptr, nullptr, nullptr, 0)); },
-                     {}});
+                     {},
+                     &none,
+                     &directBackend});
     paths.push_back({"pgbouncer prepared",
                      [&] { return OneRow(PQexecPrepared(pooled, "one_row", 0, nullptr, nullptr, nullptr, 0)); },
-                     {}});
-    paths.push_back({"libpq + identity", withIdentity, {}});
+                     {},
+                     &bouncerProxy,
+                     &bouncerBackends});
+    paths.push_back({"libpq + identity", withIdentity, {}, &none, &identityBackend});
     paths.push_back({"server new text",
                      [&] {
                          auto rows = client.Open(newText(false));
                          return rows && rows.value->rows.size() == 1;
                      },
-                     {}});
+                     {},
+                     &serverProxy,
+                     &serverBackends});
     // The direct side gets the already translated text: its translation is
     // not part of what it is measured for.
     std::vector<std::string> directTexts;
@@ -298,7 +364,9 @@ int main(int argc, char** argv) {
                          const std::string sql = directTexts.back();
                          return OneRow(PQexecParams(direct, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
                      },
-                     {}});
+                     {},
+                     &none,
+                     &directBackend});
 
     for (auto& p : paths) p.micros.reserve(static_cast<std::size_t>(rounds));
     const int warmUp = rounds / 10;
@@ -307,14 +375,22 @@ int main(int argc, char** argv) {
         // Interleaved, in a rotating order so none always runs first.
         for (std::size_t k = 0; k < paths.size(); ++k) {
             Path& p = paths[(k + static_cast<std::size_t>(i)) % paths.size()];
+            const std::uint64_t proxy0 = CpuNanos(*p.proxy), database0 = CpuNanos(*p.backends);
+            const std::uint64_t client0 = ThisThreadCpuNanos();
             const auto t0 = Clock::now();
             const bool ok = p.call();
             const auto t1 = Clock::now();
+            const std::uint64_t client1 = ThisThreadCpuNanos();
             if (!ok) {
                 std::fprintf(stderr, "%s failed: %s\n", p.name, PQerrorMessage(direct));
                 return 1;
             }
-            if (i >= warmUp) p.micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (i >= warmUp) {
+                p.micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+                p.clientNs += client1 - client0;
+                p.proxyNs += CpuNanos(*p.proxy) - proxy0;
+                p.databaseNs += CpuNanos(*p.backends) - database0;
+            }
         }
         if (directTexts.size() > 4) directTexts.erase(directTexts.begin());
     }
@@ -325,10 +401,15 @@ int main(int argc, char** argv) {
 
     std::printf("one-row select, %d interleaved rounds on loopback (microseconds); server on enciphered port %d\n",
                 rounds, serverPort);
+    std::printf("  %-20s %8s %8s   %s\n", "", "wall", "", "CPU per call");
+    std::printf("  %-20s %8s %8s   %8s %8s %8s\n", "", "median", "p95", "client", "proxy", "database");
     std::vector<Figures> f;
     for (const auto& p : paths) {
         f.push_back(Summarise(p.micros));
-        std::printf("  %-20s median %8.1f  p95 %8.1f\n", p.name, f.back().median, f.back().p95);
+        const double calls = static_cast<double>(p.micros.size()) * 1000.0;
+        std::printf("  %-20s %8.1f %8.1f   %8.1f %8.1f %8.1f\n", p.name, f.back().median, f.back().p95,
+                    static_cast<double>(p.clientNs) / calls, static_cast<double>(p.proxyNs) / calls,
+                    static_cast<double>(p.databaseNs) / calls);
     }
     std::printf("  ratio server / libpq prepared      %.2fx (median)\n", f[0].median / f[1].median);
     std::printf("  ratio server / pgbouncer prepared  %.2fx (median)\n", f[0].median / f[2].median);

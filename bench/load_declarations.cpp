@@ -8,7 +8,13 @@
 // throughput, p50/p95/p99 per step, errors, and the memory of the server and
 // of the database backends (private pages), idle and under load.
 //
-//   load_declarations DIR [STUDENTS] [POOL_SIZE]
+//   load_declarations DIR [STUDENTS] [POOL_SIZE] [--think-ms MS]
+//
+// A student reads each page before the next click: between two steps he
+// pauses a random time between MS/2 and 3*MS/2 (default 5000 ms), and he
+// starts his road at a random moment within the first MS. Step times never
+// include the pauses. --think-ms 0 runs every road back to back, all
+// starting at once: that measures a queue of requests, not students.
 //
 // DIR is a running installation made by `velmoractl init --dir DIR --port P
 // --demo`. The run finalises the declarations of the demo's load-student
@@ -18,6 +24,7 @@
 #include "tools/wire_client.h"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +34,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -99,13 +107,32 @@ bool LogIn(WireClient& client, int port, const Login& who, Timings& timings, std
     return true;
 }
 
+// How long a student reads a page before his next step.
+class ThinkTime {
+public:
+    ThinkTime(int meanMs, unsigned seed) : meanMs_(meanMs), random_(seed) {}
+    // Before the first step: a random moment within one mean pause.
+    void BeforeStart() { Sleep(std::uniform_int_distribution<int>(0, meanMs_)(random_)); }
+    void BetweenSteps() { Sleep(std::uniform_int_distribution<int>(meanMs_ / 2, meanMs_ * 3 / 2)(random_)); }
+
+private:
+    void Sleep(int ms) {
+        if (meanMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    int meanMs_;
+    std::mt19937 random_;
+};
+
 // One logged-in student's road; false with the reason when a step fails.
-bool Road(WireClient& client, const Login& who, Timings& timings, std::string& why) {
-    const auto start = Clock::now();
+// The whole road's time is the sum of its steps, pauses left out.
+bool Road(WireClient& client, const Login& who, ThinkTime& think, Timings& timings, std::string& why) {
+    double busyMs = 0;
     auto lap = [&, t = Clock::now()](const char* step) mutable {
-        const auto now = Clock::now();
-        timings.Add(step, std::chrono::duration<double, std::milli>(now - t).count());
-        t = now;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        timings.Add(step, ms);
+        busyMs += ms;
+        if (std::string_view(step) != "finalise") think.BetweenSteps();
+        t = Clock::now();
     };
     const std::string dept = who.login.substr(0, 2);
     const std::string q = "'" + who.login + "'";
@@ -174,7 +201,7 @@ bool Road(WireClient& client, const Login& who, Timings& timings, std::string& w
         }
     }
     lap("finalise");
-    timings.Add("whole road", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    timings.Add("whole road", busyMs);
     return true;
 }
 
@@ -182,6 +209,8 @@ bool Road(WireClient& client, const Login& who, Timings& timings, std::string& w
 struct Memory {
     long serverKiB = 0, backendsKiB = 0;
     int backends = 0;
+    int active = 0;       // backends running a statement
+    int lockWaiters = 0;  // of them, waiting for a lock
 };
 
 Memory Measure(pid_t server, const std::string& conninfo) {
@@ -189,10 +218,14 @@ Memory Measure(pid_t server, const std::string& conninfo) {
     m.serverKiB = velmora::bench::PrivateKiB(server);
     PGconn* conn = PQconnectdb(conninfo.c_str());
     if (PQstatus(conn) == CONNECTION_OK) {
-        PGresult* r = PQexec(conn, "SELECT pid FROM pg_stat_activity WHERE application_name = 'velmora-server'");
+        PGresult* r = PQexec(conn,
+                             "SELECT pid, state = 'active', wait_event_type IS NOT DISTINCT FROM 'Lock' "
+                             "FROM pg_stat_activity WHERE application_name = 'velmora-server'");
         for (int i = 0; i < PQntuples(r); ++i) {
             m.backendsKiB += velmora::bench::PrivateKiB(static_cast<pid_t>(std::atol(PQgetvalue(r, i, 0))));
             ++m.backends;
+            if (PQgetvalue(r, i, 1)[0] == 't') ++m.active;
+            if (PQgetvalue(r, i, 2)[0] == 't') ++m.lockWaiters;
         }
         PQclear(r);
     }
@@ -200,14 +233,59 @@ Memory Measure(pid_t server, const std::string& conninfo) {
     return m;
 }
 
+// CPU seconds a process has used so far (user and system); 0 when gone.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // Fields 3 to 15 of stat; utime and stime are 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of each of the server's database backends.
+std::map<pid_t, double> BackendCpu(const std::string& conninfo) {
+    std::map<pid_t, double> out;
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult* r = PQexec(conn, "SELECT pid FROM pg_stat_activity WHERE application_name = 'velmora-server'");
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const auto pid = static_cast<pid_t>(std::atol(PQgetvalue(r, i, 0)));
+            out[pid] = CpuSeconds(pid);
+        }
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: load_declarations DIR [STUDENTS] [POOL_SIZE]\n");
+    // A student reads a page for some seconds before his next click.
+    constexpr int kDefaultThinkMs = 5000;
+    int thinkMs = kDefaultThinkMs;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--think-ms" && i + 1 < argc)
+            thinkMs = std::max(0, std::atoi(argv[++i]));
+        else
+            positional.push_back(arg);
+    }
+    if (positional.empty()) {
+        std::fprintf(stderr, "usage: load_declarations DIR [STUDENTS] [POOL_SIZE] [--think-ms MS]\n");
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = positional[0];
     std::string error;
     auto installation = velmora::bench::ReadInstallation(dir, error);
     if (!installation) {
@@ -215,12 +293,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Login> students = LoadStudents(dir);
-    const std::size_t wanted = argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : students.size();
+    const std::size_t wanted =
+        positional.size() > 1 ? static_cast<std::size_t>(std::max(1, std::atoi(positional[1].c_str()))) : students.size();
     if (wanted > students.size())
         std::fprintf(stderr, "only %zu load-student logins in the demo; running %zu\n", students.size(),
                      students.size());
     students.resize(std::min(wanted, students.size()));
-    const int poolSize = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+    const int poolSize = positional.size() > 2 ? std::max(1, std::atoi(positional[2].c_str())) : 20;
     if (students.empty()) {
         std::fprintf(stderr, "no load-student logins in %s/demo-logins.csv\n", dir.c_str());
         return 2;
@@ -267,34 +346,65 @@ int main(int argc, char** argv) {
                 fail(i, why);
             allIn.arrive_and_wait();
             go.arrive_and_wait();
-            if (in && !Road(*clients[i], students[i], timings, why)) fail(i, why);
+            ThinkTime think(thinkMs, static_cast<unsigned>(i) + 1);
+            think.BeforeStart();
+            if (in && !Road(*clients[i], students[i], think, timings, why)) fail(i, why);
         });
     }
     allIn.arrive_and_wait();
     const double loginSeconds = std::chrono::duration<double>(Clock::now() - loginStart).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // sessions settle
     const Memory idle = Measure(server.Pid(), installation->Conninfo());
+    const double serverCpuBefore = CpuSeconds(server.Pid());
+    const auto backendCpuBefore = BackendCpu(installation->Conninfo());
     const auto start = Clock::now();
     go.arrive_and_wait();
     Memory busy;
+    // How busy the pool's backends are while the roads run: all of them
+    // active means the database is the queue; few means it is elsewhere.
+    long activeSum = 0, lockSum = 0, samples = 0;
+    int activeMax = 0;
     std::thread sampler([&] {
         // The peak while the roads run, sampled.
         while (loggedIn.load() > 0 && std::chrono::duration<double>(Clock::now() - start).count() < 600) {
             const Memory m = Measure(server.Pid(), installation->Conninfo());
             if (m.serverKiB + m.backendsKiB > busy.serverKiB + busy.backendsKiB) busy = m;
+            activeSum += m.active;
+            lockSum += m.lockWaiters;
+            activeMax = std::max(activeMax, m.active);
+            ++samples;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
     for (auto& w : workers) w.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Where the CPU went while the roads ran (this machine's cores are
+    // shared by the driver, the server and the database).
+    const double serverCpu = CpuSeconds(server.Pid()) - serverCpuBefore;
+    double backendCpu = 0;
+    for (const auto& [pid, after] : BackendCpu(installation->Conninfo())) {
+        auto before = backendCpuBefore.find(pid);
+        backendCpu += after - (before == backendCpuBefore.end() ? 0 : before->second);
+    }
     loggedIn = 0;
     sampler.join();
 
     std::printf("declaration road: %zu concurrent students (each its own session), pool of %d, %d failed\n", n,
                 poolSize, failures.load());
+    if (thinkMs > 0)
+        std::printf("  think time: %d to %d ms between steps, start within %d ms (--think-ms %d)\n", thinkMs / 2,
+                    thinkMs * 3 / 2, thinkMs, thinkMs);
+    else
+        std::printf("  think time: none, every road back to back from the same moment (--think-ms 0)\n");
     std::printf("  logins: %.2f s; roads: %.2f s, %.1f students/s\n", loginSeconds, seconds,
                 static_cast<double>(n) / seconds);
     timings.Print();
+    std::printf("  CPU while the roads ran: server %.2f s, database backends %.2f s, over %.2f s on %ld cores\n",
+                serverCpu, backendCpu, seconds, ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (samples > 0)
+        std::printf("  pool backends running a statement: mean %.1f, max %d of %d; waiting for a lock: mean %.1f\n",
+                    static_cast<double>(activeSum) / static_cast<double>(samples), activeMax, poolSize,
+                    static_cast<double>(lockSum) / static_cast<double>(samples));
     auto kib = [](const Memory& m) { return m.serverKiB + m.backendsKiB; };
     std::printf("memory (private KiB)   %10s %10s %9s\n", "server", "backends", "count");
     std::printf("  before logins        %10ld %10ld %9d\n", before.serverKiB, before.backendsKiB, before.backends);

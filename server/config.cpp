@@ -37,7 +37,8 @@ const std::vector<SettingInfo> kSettings = {
     {"statement_timeout_ms", &S::statementTimeoutMs, "ms", 0, 86400000,
      "Time limit of one statement in the database (0: none)."},
     {"idle_transaction_seconds", &S::idleTransactionSeconds, "s", 1, 86400,
-     "An open transaction idle this long is rolled back; the session goes on."},
+     "An open transaction with no request for this long (keep-alives do not count) is rolled back; the session "
+     "goes on."},
     {"idle_session_seconds", &S::idleSessionSeconds, "s", 0, 7 * 86400,
      "A logged-in session idle this long is closed (0: never)."},
     {"login_timeout_ms", &S::loginTimeoutMs, "ms", 100, 600000,

@@ -375,11 +375,11 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
     }
     if (sent) sent = PQpipelineSync(conn_) == 1;
 
-    StatementResult answer = ErrorResult("statement not run");
+    StatementResult answer;
     bool failed = false;
     if (sent) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
-            StatementResult current = ErrorResult("statement not run");
+            StatementResult current;
             bool first = true;
             // The client's rows come one by one, so that an answer over the
             // cap is dropped as it arrives rather than held whole.
@@ -387,11 +387,13 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
             while (ResultHandle r{PQgetResult(conn_)}) {
                 const ExecStatusType status = PQresultStatus(r.get());
                 if (first) {
+                    first = false;
                     if (status == PGRES_PIPELINE_ABORTED)
-                        current = ErrorResult("statement not run");
+                        current.error = "statement not run";
+                    else if (i != wanted && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+                        current.ok = true;  // of the server's own commands only success matters
                     else
                         current = ReadResult(r.get());
-                    first = false;
                 } else if (capped && status == PGRES_SINGLE_TUPLE) {
                     if (!current.tooLarge) {
                         current.bytes += AppendRows(r.get(), current);
@@ -410,9 +412,10 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
                     current.rows.shrink_to_fit();
                 }
             }
+            if (first) current.error = "statement not run";
             if (current.tooLarge && current.ok) {
                 current.ok = false;
-                current.error = "the answer is larger than the server's answer limit";
+                current.error = "the answer is larger than the server's answer limit (max_answer_bytes)";
             }
             if (!failed && !current.ok && PQstatus(conn_) == CONNECTION_OK) {
                 answer = current;
@@ -420,6 +423,7 @@ StatementResult DbSession::Pipeline(const std::vector<Command>& commands, std::s
             }
             if (i == wanted && !failed) answer = std::move(current);
         }
+        if (!failed && wanted >= commands.size()) answer.error = "statement not run";
         // The sync point closes the pipeline.
         ResultHandle{PQgetResult(conn_)};
     } else {
@@ -541,7 +545,9 @@ StatementResult DbSession::RunInBlock(const std::string& sql, const std::vector<
             Simple("ROLLBACK TO SAVEPOINT velmora_block; RELEASE SAVEPOINT velmora_block");
         return r;
     }
-    return Exec(sql, params);
+    // One command through the pipeline too: its rows are read one by one
+    // against the answer cap, like any other client statement's.
+    return Pipeline({{sql, &params}}, 0);
 }
 
 StatementResult DbSession::CommitInBlock() {

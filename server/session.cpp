@@ -471,9 +471,16 @@ private:
         for (;;) {
             Enter(db_->InTransaction() ? SessionState::kInTransaction : SessionState::kIdle);
             const Wait wait = NextWait();
+            // The limit counts from entering the state, so a wait that a
+            // keep-alive broke goes on with what is left of it.
+            const auto inState =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stateSince_).count();
             wire::Message message;
             std::string reason;
-            const ReadStatus status = connection_.Read(message, wait.ms, reason);
+            const ReadStatus status = wait.ms > 0 && inState >= wait.ms
+                                          ? ReadStatus::kTimeout
+                                          : connection_.Read(message, wait.ms > 0 ? wait.ms - static_cast<int>(inState) : 0,
+                                                             reason);
             switch (status) {
                 case ReadStatus::kMessage: break;
                 case ReadStatus::kTimeout:
@@ -496,6 +503,9 @@ private:
                     return;
                 case ReadStatus::kClosed: return;
             }
+            // A keep-alive says the client is there, not that its
+            // transaction is in use: it holds its locks no longer for it.
+            if (state_ == SessionState::kInTransaction && std::holds_alternative<wire::KeepAlive>(message)) continue;
             Enter(SessionState::kRunning);
             if (!Handle(message)) return;
             if (context_.shutdown.Raised()) {

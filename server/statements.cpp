@@ -95,19 +95,21 @@ std::optional<wire::Value> Convert(const std::string& text, ColumnType type) {
             std::int64_t v = 0;
             const auto* end = text.data() + text.size();
             const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-            if (ec == std::errc() && ptr == end) return wire::Value(v);
+            // Built in place: a moved temporary trips GCC's uninitialised-use
+            // check under the sanitizers.
+            if (ec == std::errc() && ptr == end) return std::optional<wire::Value>(std::in_place, v);
             return std::nullopt;
         }
         case ColumnType::Real: {
             double v = 0;
             const auto* end = text.data() + text.size();
             const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-            if (ec == std::errc() && ptr == end) return wire::Value(v);
+            if (ec == std::errc() && ptr == end) return std::optional<wire::Value>(std::in_place, v);
             return std::nullopt;
         }
         case ColumnType::DateTime: {
             wire::DateTime dt;
-            if (ParseDateTime(text, dt)) return wire::Value(dt);
+            if (ParseDateTime(text, dt)) return std::optional<wire::Value>(std::in_place, dt);
             return std::nullopt;
         }
         case ColumnType::Text: return wire::Value(text);

@@ -570,7 +570,7 @@ std::string Emitter::EmitColumn(const Expr& expr) {
     const NamePart& last = name.back();
     if (name.size() == 1 && !last.quoted) {
         const std::string word = Upper(last.text);
-        if (word == "SYSDATE" || word == "CURRENT_DATE") return kSysdateSql;
+        if (word == "SYSDATE" || word == "CURRENT_DATE") return SysdateSql();
         if (word == "SYSTIMESTAMP" || word == "CURRENT_TIMESTAMP") return "statement_timestamp()";
         if (word == "LOCALTIMESTAMP") return "statement_timestamp()::timestamp";
         if (word == "ROWID") return "ctid::text";
@@ -730,6 +730,18 @@ std::string Emitter::EmitFunction(Expr& expr) {
     return out + over;
 }
 
+std::string Emitter::EmitCallArgument(Expr& expr) {
+    inCallArgument_ = true;
+    try {
+        std::string out = EmitExpr(expr);
+        inCallArgument_ = false;
+        return out;
+    } catch (...) {
+        inCallArgument_ = false;
+        throw;
+    }
+}
+
 std::string Emitter::EmitRaw(const std::vector<Token>& tokens) {
     std::string out;
     const Token* previous = nullptr;
@@ -741,7 +753,7 @@ std::string Emitter::EmitRaw(const std::vector<Token>& tokens) {
                 const bool qualifies = i + 1 < tokens.size() && tokens[i + 1].IsOp(".");
                 const bool qualified = previous && previous->IsOp(".");
                 if (!qualified && token.IsWord("SYSDATE"))
-                    text = kSysdateSql;
+                    text = SysdateSql();
                 else if (qualifies && !qualified && token.IsWord("DT"))
                     text = "dt";
                 else

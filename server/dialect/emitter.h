@@ -17,10 +17,16 @@ struct TranslateError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// What SYSDATE becomes: the statement's own start time in the session's time
-// zone, whole seconds. Not LOCALTIMESTAMP, which stays at the start of the
-// transaction, and our transactions last until the client commits.
-inline constexpr const char* kSysdateSql = "statement_timestamp()::timestamp(0)";
+// What SYSDATE becomes: the records' day (dt.today(), which an installation
+// may pin to a day) at the statement's own time of day, whole seconds, so the
+// client's today is the rules' today. Not LOCALTIMESTAMP, which stays at the
+// start of the transaction, and our transactions last until the client
+// commits. As a one-row subquery it is worked out once per statement, not
+// once per row a condition reads.
+inline constexpr const char* kSysdateSql = "(SELECT dt.sysdate())";
+// The same in a procedure's arguments, where PostgreSQL takes no subquery
+// (they are worked out once anyway).
+inline constexpr const char* kSysdateArgumentSql = "dt.sysdate()";
 
 class Emitter {
 public:
@@ -35,6 +41,8 @@ public:
     std::string EmitUpdate(UpdateStatement& update);
     std::string EmitDelete(DeleteStatement& del);
     std::string EmitExpr(Expr& expr);
+    // An argument of a called routine.
+    std::string EmitCallArgument(Expr& expr);
     // Token-level rewrite for what the parser did not take apart.
     std::string EmitRaw(const std::vector<Token>& tokens);
     std::string EmitName(const Name& name) const;
@@ -55,11 +63,13 @@ private:
     std::string Bind(const std::string& name);
     std::string DefaultName(const Expr& expr) const;
     Type InferType(const Expr& expr) const;
+    const char* SysdateSql() const { return inCallArgument_ ? kSysdateArgumentSql : kSysdateSql; }
 
     const std::vector<Token>& tokens_;
     std::vector<std::string> bindNames_;
     std::map<std::string, std::size_t> bindIndex_;
     std::vector<std::string> columnNames_;
+    bool inCallArgument_ = false;
 };
 
 // The identifier as PostgreSQL should see it: unquoted as written when that

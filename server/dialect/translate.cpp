@@ -199,7 +199,7 @@ BlockItem TranslateBlockItem(const std::vector<Token>& tokens, Segment segment) 
     item.procedure = JoinName(call->name);
     for (auto& arg : call->args) {
         if (HasOuterMark(*arg)) throw TranslateError("misplaced outer-join mark (+)");
-        item.arguments.push_back(emitter.EmitExpr(*arg));
+        item.arguments.push_back(emitter.EmitCallArgument(*arg));
     }
     std::string list;
     for (std::size_t i = 0; i < item.arguments.size(); ++i) list += (i ? ", " : "") + item.arguments[i];

@@ -404,6 +404,34 @@ TEST_F(IdleTest, IdleSessionAndIdleTransaction) {
     EXPECT_NE(close->reason.find("idle_session_seconds"), std::string::npos) << close->reason;
 }
 
+// Keep-alives do not keep an idle transaction, and its locks, open: the
+// limit counts from the transaction's last request.
+TEST_F(IdleTest, KeepAlivesDoNotKeepAnIdleTransactionOpen) {
+    config().idleTransactionSeconds = 1;
+    config().idleSessionSeconds = 60;
+    StartServer();
+    auto client = LoginAs("publisher");
+    const std::string keepAlive = wire::EncodeMessageFrame(wire::KeepAlive{});
+    struct Case {
+        const char* title;
+        int keepAliveMs;  // how long keep-alives come before the commit
+        bool kept;
+    };
+    for (const Case c : {Case{"kept alive under", 600, true}, Case{"kept alive over", 1600, false}}) {
+        ASSERT_TRUE(client->Exec(PostSql(c.title)));
+        for (int ms = 0; ms < c.keepAliveMs; ms += 200) {
+            ASSERT_TRUE(client->SendRaw(keepAlive));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_TRUE(client->Exec("commit"));
+        EXPECT_EQ(AdminScalar(std::string("select count(*) from dt.www_anak where tit = '") + c.title + "'"),
+                  c.kept ? "1" : "0")
+            << c.title;
+    }
+    // The session goes on.
+    EXPECT_TRUE(client->Open("select 1 from DUAL"));
+}
+
 // ---- bounded output ----------------------------------------------------------
 
 class OutputTest : public ServerTest {
@@ -457,6 +485,51 @@ TEST_F(OutputTest, AnswersAboveTheCapAreRefusedAndTheSessionGoesOn) {
     EXPECT_TRUE(publisher->Open("select 1 from DUAL"));
     EXPECT_TRUE(publisher->Exec("commit"));
     EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = 'inside a transaction'"), "1");
+}
+
+// A block's statements are read against the cap as well, wherever they
+// stand in the block: rows over it fail the block (undone whole), rows under
+// it leave it to finish; the session goes on. The rows come from a routine
+// made for the test, called from the block.
+TEST_F(OutputTest, RowsOfABlocksStatementsCountAgainstTheCap) {
+    config().maxAnswerBytes = 64 * 1024;
+    StartServer();
+    AdminExec(
+        "CREATE FUNCTION dt.test_wide_rows(n integer) RETURNS SETOF text LANGUAGE sql "
+        "AS $$ SELECT rpad('r', 40, 'w') FROM generate_series(1, n) $$; "
+        "GRANT EXECUTE ON FUNCTION dt.test_wide_rows(integer) TO PUBLIC");
+    const DemoLogin publisher = Demo("publisher");
+    auto client = LoginAs(publisher);
+    const std::string begin = "BEGIN P1.USRID:='" + publisher.login + "';P1.USRIP:='10.0.0.1';   ";
+    const std::string end = "  P1.USRID:=NULL; P1.USRIP:=NULL; COMMIT; END;";
+    // 45 bytes a row (40 of text, 5 of framing): 500 rows fit, 5000 do not.
+    auto rows = [](int count) { return "TEST_WIDE_ROWS(" + std::to_string(count) + ")"; };
+    struct Case {
+        std::string title;
+        int rowCount;
+        bool firstItem;  // the call opens the block's transaction
+        bool served;
+    };
+    const Case cases[] = {
+        {"cap first under", 500, true, true},
+        {"cap first over", 5000, true, false},
+        {"cap third under", 500, false, true},
+        {"cap third over", 5000, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.firstItem ? rows(c.rowCount) + ";" + PostSql(c.title) + ";"
+                                             : PostSql(c.title) + ";" + PostSql(c.title) + ";" + rows(c.rowCount) + ";";
+        auto answer = client->Exec(begin + body + end);
+        EXPECT_EQ(static_cast<bool>(answer), c.served) << c.title << ": " << answer.error;
+        if (!answer) {
+            EXPECT_NE(answer.error.find("max_answer_bytes"), std::string::npos) << c.title << ": " << answer.error;
+        }
+        ASSERT_TRUE(client->Connected()) << c.title;
+        const int posts = c.served ? (c.firstItem ? 1 : 2) : 0;
+        EXPECT_EQ(AdminScalar("select count(*) from dt.www_anak where tit = '" + c.title + "'"), std::to_string(posts))
+            << c.title;
+    }
+    EXPECT_TRUE(client->Open("select 1 from DUAL"));
 }
 
 TEST_F(OutputTest, AClientThatNeverReadsLosesItsSessionAndLocksAfterTheSendLimit) {

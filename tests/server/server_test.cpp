@@ -209,6 +209,31 @@ TEST_F(AnswerTest, ColumnsCarryUpperCaseNamesTypesAndSizes) {
               Scalar(*client, "select count(*) from DEPT"));
 }
 
+// SYSDATE is the records' day (an installation may pin it) at the
+// statement's time: in a row, in a condition over rows, in a stored row and
+// as a procedure's argument.
+TEST_F(AnswerTest, SysdateIsTheRecordsDay) {
+    StartServer();
+    AdminExec("UPDATE dt.records_clock SET pinned = DATE '2031-05-17'");
+    AdminExec(
+        "CREATE PROCEDURE dt.test_day_check(p timestamp) LANGUAGE plpgsql AS $$ BEGIN "
+        "IF p::date IS DISTINCT FROM DATE '2031-05-17' THEN RAISE EXCEPTION 'not the records day: %', p; END IF; "
+        "END $$; GRANT EXECUTE ON PROCEDURE dt.test_day_check(timestamp) TO PUBLIC");
+    auto client = LoginAs("student");
+    EXPECT_EQ(Scalar(*client, "select TO_CHAR(SYSDATE,'DD/MM/YYYY') from DUAL"), "17/05/2031");
+    EXPECT_EQ(Scalar(*client, "select TO_CHAR(CURRENT_DATE,'DD/MM/YYYY') from DUAL"), "17/05/2031");
+    EXPECT_EQ(Scalar(*client, "select count(*) from DEPT where TRUNC(SYSDATE) = TO_DATE('17/05/2031','DD/MM/YYYY')"),
+              Scalar(*client, "select count(*) from DEPT"));
+    // The time of day is the statement's own (whole seconds): the database's
+    // clock agrees within a few seconds.
+    const std::string time = Scalar(*client, "select TO_CHAR(SYSDATE,'HH24:MI:SS') from DUAL");
+    const std::string apart = AdminScalar("select abs(extract(epoch from (localtimestamp::time - time '" + time +
+                                          "'))) < 5");
+    EXPECT_EQ(apart, "t") << time;
+    auto call = client->Exec("begin TEST_DAY_CHECK(SYSDATE); TEST_DAY_CHECK(TRUNC(SYSDATE)); end;");
+    EXPECT_TRUE(call) << call.error;
+}
+
 TEST_F(AnswerTest, BindVariablesMatchByNameWithoutCase) {
     StartServer();
     auto client = LoginAs("student");

@@ -81,7 +81,7 @@ const std::string kFinalizeMany = kStampOpen +
 
 const BlockCase kBlocks[] = {
     {"StampedOneStatement", kStampedOne.c_str(),
-     Stamped({"STATEMENT UPDATE CLASS SET DT2 = statement_timestamp()::timestamp(0) WHERE ID = 'EL0521101'"})},
+     Stamped({"STATEMENT UPDATE CLASS SET DT2 = (SELECT dt.sysdate()) WHERE ID = 'EL0521101'"})},
     {"StampedManyStatements", kStampedMany.c_str(),
      Stamped({"STATEMENT DELETE FROM CLASSD WHERE STREG = 1234 AND CLID = 'EL0521201'",
               "STATEMENT UPDATE CLASSD SET COMM = COMM, TELIKO = '1', MEDID = NULL WHERE STREG = 1234 AND CLID = "
@@ -110,6 +110,10 @@ const BlockCase kBlocks[] = {
     {"PaperGrade",
      "begin CLASSD_INDEG_InVals('EL0521101','EL10234','2',7.5); end;",
      {"CALL CALL dt.CLASSD_INDEG_InVals('EL0521101', 'EL10234', '2', 7.5)"}},
+    // PostgreSQL takes no subquery among a procedure's arguments.
+    {"SysdateAsProcedureArgument",
+     "begin CLASSD_SET_DT(5012, SYSDATE, TRUNC(SYSDATE)); end;",
+     {"CALL CALL dt.CLASSD_SET_DT(5012, dt.sysdate(), date_trunc('day', dt.sysdate()))"}},
     {"EmptyStatementsSkipped",
      "begin CLASSD_SET_GRP(1,'2'); commit; ; end;",
      {"CALL CALL dt.CLASSD_SET_GRP(1, '2')", "COMMIT COMMIT"}},
