@@ -1,0 +1,105 @@
+#include "staff/staff_windows.h"
+
+#include <QBrush>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "data/dataset.h"
+#include "util/strings.h"
+
+namespace velmora {
+
+StaffGrid::StaffGrid(QWidget* parent) : TETwwDBGrid(parent) {}
+
+bool StaffGrid::IsEditableField(const QString& field) const { return editable_.contains(field.toUpper()); }
+
+bool StaffGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && GetDataset() != nullptr) {
+        const int field = Model()->ColumnField(index.column());
+        if (!IsEditableField(FieldNameAt(*GetDataset(), field))) return false;
+    }
+    return TETwwDBGrid::edit(index, trigger, event);
+}
+
+void SetStaffColumns(DataGridBase& grid, const QList<StaffColumn>& columns) {
+    Dataset* dataset = grid.GetDataset();
+    if (dataset == nullptr) return;
+    for (int f = 0; f < dataset->FieldCount(); ++f) dataset->FieldSettings(f).visible = false;
+    for (const StaffColumn& column : columns) {
+        const int f = dataset->FindField(column.field);
+        if (f < 0) continue;
+        FieldDef& def = dataset->FieldSettings(f);
+        def.visible = true;
+        def.displayLabel = column.title;
+        if (column.width > 0) def.displayWidth = column.width;
+        if (!column.format.isEmpty()) def.displayFormat = column.format;
+    }
+    grid.Model()->RefreshColumns();
+    // The fields come in the statement's order; the grid shows the listed one.
+    QHeaderView* header = grid.horizontalHeader();
+    int position = 0;
+    for (const StaffColumn& column : columns) {
+        const int logical = grid.Model()->FieldColumn(column.field);
+        if (logical < 0) continue;
+        const int visual = header->visualIndex(logical);
+        if (visual != position) header->moveSection(visual, position);
+        ++position;
+    }
+    grid.FitColumnsToFields();
+    if (QWidget* window = grid.window(); window != nullptr && window != &grid) WidenWindowToGrid(*window, grid);
+}
+
+void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
+    int around = 0;
+    if (const QLayout* layout = window.layout())
+        around = layout->contentsMargins().left() + layout->contentsMargins().right();
+    int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    window.resize(wanted, window.height());
+}
+
+QString RowValue(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return {};
+    return VarStr(dataset.CellValue(row, f));
+}
+
+double RowNumber(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return 0;
+    const QVariant v = dataset.CellValue(row, f);
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    return ok ? x : StrFloat(v.toString());
+}
+
+QString FieldNameAt(const Dataset& dataset, int field) {
+    return field >= 0 && field < dataset.FieldCount() ? dataset.Field(field).name : QString();
+}
+
+QString CurrentText(const Dataset& dataset, const QString& field) {
+    if (!dataset.Active() || dataset.IsEmpty() || dataset.FindField(field) < 0) return {};
+    return VarStr(dataset.Value(field));
+}
+
+QVariant BackgroundOf(const QColor& colour) {
+    if (!colour.isValid()) return {};
+    return QBrush(colour);
+}
+
+StaffHooks& StaffWindowHooks() {
+    static StaffHooks hooks;
+    return hooks;
+}
+
+QString WindowNotAvailableText(const QString& caption) {
+    return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
+}
+
+}  // namespace velmora
