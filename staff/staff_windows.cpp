@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include "data/data_hooks.h"
 #include "data/dataset.h"
+#include "data/db_error.h"
 #include "util/strings.h"
 
 namespace velmora {
@@ -23,6 +25,20 @@ bool StaffGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
         if (!IsEditableField(FieldNameAt(*GetDataset(), field))) return false;
     }
     return TETwwDBGrid::edit(index, trigger, event);
+}
+
+void StaffGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    Dataset* dataset = GetDataset();
+    if (dataset != nullptr && current.isValid() && dataset->IsEditing() && current.row() != dataset->RecNo()) {
+        const int row = current.row();
+        try {
+            dataset->Post();
+            dataset->MoveTo(row);
+        } catch (const DbError& e) {
+            DataShowMess(e.message());
+        }
+    }
+    TETwwDBGrid::currentChanged(current, previous);
 }
 
 void SetStaffColumns(DataGridBase& grid, const QList<StaffColumn>& columns) {

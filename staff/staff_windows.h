@@ -40,6 +40,9 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Leaving an edited row posts it (written at once by its dataset); a
+    // refused write is shown and its values are taken back.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     QSet<QString> editable_;
