@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "data/data_hooks.h"
@@ -85,7 +86,7 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     grid_ = new StaffGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(q1_);
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_->setEditTriggers(kTypingEditTriggers);
     grid_->Model()->displayTextHook = [this](int row, int field, const QString& text) {
         if (FieldNameAt(*q1_, field) == QLatin1String("CCNT1")) return RepeatMark(RowNumber(*q1_, row, QStringLiteral("CNT1")));
         if (FieldNameAt(*q1_, field) == QLatin1String("TELIKO")) return QString();
@@ -113,7 +114,9 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     connect(edSurname_, &QLineEdit::textChanged, this, [this](const QString& text) { SearchSurname(text); });
     connect(cbOld_, &QCheckBox::clicked, this, [this] { LoadOldDeclarations(); });
     q1_->afterScroll = [this](Dataset&) {
-        LoadOldDeclarations();
+        // After the move has settled: the statement waits in an event loop,
+        // which must not run inside the dataset's move.
+        QTimer::singleShot(0, this, [this] { LoadOldDeclarations(); });
         grid_->SelectFieldColumn(GradeField());
     };
 

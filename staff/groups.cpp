@@ -184,7 +184,7 @@ TxEDITGRPSF::TxEDITGRPSF(Session& session, const QString& classCode, QWidget* pa
     grid_ = new StaffGrid(this);
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(q1_);
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_->setEditTriggers(kTypingEditTriggers);
     grid_->SetEditableFields({QStringLiteral("GRP"), QStringLiteral("DSC"), QStringLiteral("COMM"),
                               QStringLiteral("ID"), QStringLiteral("STAFFIDS")});
     teachers_ = new QListWidget(this);
@@ -234,6 +234,18 @@ QString TxEDITGRPSF::GroupsSQL(const QString& classCode) {
            SQLQuote(classCode) + QStringLiteral(" order by GRP ");
 }
 
+void TxEDITGRPSF::LoadStaffNames() {
+    staffNames_.clear();
+    try {
+        auto q = NewQuery(session_);
+        OpenSQL(*q, QStringLiteral("select ID, DSC from STAFF"));
+        for (int row = 0; row < q->RecordCount(); ++row)
+            staffNames_.insert(RowValue(*q, row, QStringLiteral("ID")).trimmed(), RowValue(*q, row, QStringLiteral("DSC")));
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+    }
+}
+
 void TxEDITGRPSF::LoadGroups() {
     try {
         OpenSQL(*q1_, GroupsSQL(classCode_));
@@ -254,19 +266,14 @@ void TxEDITGRPSF::LoadGroups() {
 void TxEDITGRPSF::RefreshTeachers() {
     teachers_->clear();
     if (!q1_->Active() || q1_->IsEmpty()) return;
-    for (const QString& code : StaffIdsList(VarStr(q1_->Value(QStringLiteral("STAFFIDS"))))) {
-        QString name;
-        try {
-            name = SelectStr(session_, QStringLiteral("select DSC from STAFF where ID=") + SQLQuote(code));
-        } catch (const DbError&) {
-            // The code stays listed without its name.
-        }
-        teachers_->addItem(code + u'-' + name);
-    }
+    // No statement here: this runs while the current row moves.
+    for (const QString& code : StaffIdsList(VarStr(q1_->Value(QStringLiteral("STAFFIDS")))))
+        teachers_->addItem(code + u'-' + staffNames_.value(code));
 }
 
 void TxEDITGRPSF::AddTeacher(const QString& code) {
     if (code.trimmed().isEmpty() || !q1_->Active() || q1_->IsEmpty()) return;
+    if (!staffNames_.contains(code.trimmed())) LoadStaffNames();
     try {
         if (!q1_->IsEditing()) q1_->Edit();
         q1_->SetValue(QStringLiteral("STAFFIDS"), AddStaffId(VarStr(q1_->Value(QStringLiteral("STAFFIDS"))), code));
@@ -350,6 +357,7 @@ void TxEDITGRPSF::showEvent(QShowEvent* event) {
     TF102Form::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    LoadStaffNames();
     LoadGroups();
 }
 

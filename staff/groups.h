@@ -4,6 +4,7 @@
 // and editing the groups with their further teachers (TxEDITGRPSF). Only the
 // class's responsible teacher opens them; the database refuses others.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,8 @@ public:
     ~TxEDITGRPSF() override;
 
     static QString GroupsSQL(const QString& classCode);
+    // The staff names of the teacher list (the staff table, read once).
+    void LoadStaffNames();
     void LoadGroups();
     void RefreshTeachers();
     // "+" with a staff code (the picker's answer); "-" on the selected line.
@@ -90,6 +93,7 @@ private:
     TETASTA* q1_;
     StaffGrid* grid_;
     QListWidget* teachers_;
+    QHash<QString, QString> staffNames_;
     bool shown_ = false;
 };
 

@@ -102,7 +102,7 @@ TQV3InDEG2F::TQV3InDEG2F(Session& session, const QString& classCode, const QStri
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(q1_);
     grid_->SetzRPTTitle(QStringLiteral("Λίστα βαθμών "));
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_->setEditTriggers(kTypingEditTriggers);
     grid_->SetEditableFields({QStringLiteral("DEG0")});
     grid_->Model()->displayTextHook = [this](int, int field, const QString& text) {
         const QString name = FieldNameAt(*q1_, field);

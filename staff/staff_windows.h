@@ -29,6 +29,11 @@ struct StaffColumn {
     QString format;
 };
 
+// How an editable grid starts editing: typing, F2, double-click; never by
+// merely moving, whose closing editor would write back into the row left.
+inline constexpr QAbstractItemView::EditTriggers kTypingEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+
 // A data grid in which only the named fields can be typed into (none by
 // default); the dataset's own read-only flag still applies.
 class StaffGrid : public TETwwDBGrid {
