@@ -21,6 +21,7 @@
 #include "domain/class_record.h"
 #include "domain/staff_rules.h"
 #include "staff/grade_entry.h"
+#include "staff/staff_picker.h"
 #include "staff/staff_windows.h"
 #include "util/strings.h"
 
@@ -284,12 +285,9 @@ void TxEDITGRPSF::AddTeacher(const QString& code) {
 }
 
 void TxEDITGRPSF::AddTeacherClick() {
+    // The program's own staff list when it installs one, else the plain one.
     const auto& pick = StaffWindowHooks().pickStaff;
-    if (!pick) {
-        DataShowMess(WindowNotAvailableText(QStringLiteral("Προσωπικό")));
-        return;
-    }
-    AddTeacher(pick(session_));
+    AddTeacher(pick ? pick(session_) : PickStaffMember(session_));
 }
 
 void TxEDITGRPSF::RemoveTeacherClick() {

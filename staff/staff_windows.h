@@ -80,7 +80,8 @@ struct StaffHooks {
     // The new-announcement window about a course of a class.
     std::function<void(Session& session, const QString& login, const QString& course, const QString& classCode)>
         newClassAnnouncement;
-    // The staff list as a picker: the chosen staff code, empty when none.
+    // The staff list as a picker: the chosen staff code, empty when none
+    // (the plain picker of staff_picker.h when not installed).
     std::function<QString(Session& session)> pickStaff;
 };
 StaffHooks& StaffWindowHooks();

@@ -11,6 +11,7 @@
 #include "data/sql_helpers.h"
 #include "domain/staff_rules.h"
 #include "staff/groups.h"
+#include "staff/staff_picker.h"
 #include "staff/staff_windows.h"
 #include "staff_support.h"
 #include "util/strings.h"
@@ -163,7 +164,16 @@ TEST_F(GroupsTest, TeachersOfAGroupAreAddedAndRemoved) {
     ASSERT_EQ(window.Teachers()->count(), 1);
     EXPECT_EQ(window.Teachers()->item(0)->text(),
               QStringLiteral("TE00001-") + Admin(QStringLiteral("select dsc from dt.staff where id = 'TE00001'")));
-    window.AddTeacher(QStringLiteral("TM00002"));
+    // "+" picks him from the staff list.
+    DriveNextModal([](QDialog* dialog) {
+        auto* pick = qobject_cast<TxPickStaffF*>(dialog);
+        if (pick == nullptr || !pick->Staff()->Active()) return false;
+        pick->LoadStaff(QStringLiteral("TM00002"));
+        if (pick->ChosenCode() != QLatin1String("TM00002")) return false;
+        dialog->accept();
+        return true;
+    });
+    window.AddTeacherClick();
     EXPECT_EQ(window.Teachers()->count(), 2);
     window.PostGroup();
     const auto stored = [&] {
