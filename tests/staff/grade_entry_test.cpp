@@ -197,6 +197,25 @@ TEST_F(GradeEntryTest, F2FindsTheStudentByRegistrationNumber) {
     EXPECT_EQ(CurrentText(*window.List(), QStringLiteral("STID")), wanted);
 }
 
+TEST_F(GradeEntryTest, TheSurnameSearchGoesToTheFirstMatchingName) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    TQV3InDEG1F window(session(), cls, QStringLiteral("*"));
+    window.show();
+    window.LoadGradeList();
+    const QString last = AdminRows(QStringLiteral("select d.stid || '|' || upper(s.dsc) from dt.classd d join "
+                                                  "dt.stud s on s.id = d.stid where d.clid = '") +
+                                   cls + QStringLiteral("' order by s.dsc, d.stid"))
+                             .last();
+    const QString student = last.section(u'|', 0, 0);
+    const QString surname = last.section(u'|', 1, 1).section(u' ', 0, 0);
+    window.List()->First();
+    window.edSurname()->setText(surname.left(4).toLower());
+    EXPECT_EQ(CurrentText(*window.List(), QStringLiteral("UCDSC")).left(4), surname.left(4));
+    window.edSurname()->setText(surname + QStringLiteral(" ") + last.section(u'|', 1, 1).section(u' ', 1));
+    EXPECT_EQ(CurrentText(*window.List(), QStringLiteral("STID")), student);
+}
+
 TEST_F(GradeEntryTest, OlderDeclarationsOfTheCourseShowBelow) {
     LogInTeacher("teacher");
     // A student of the class with an earlier declaration of the same course.

@@ -43,6 +43,7 @@ protected:
 };
 
 struct BoundCase {
+    const char* name;
     const char* typed;
     bool taken;
 };
@@ -66,8 +67,10 @@ TEST_P(PaperBoundsTest, OnlyGradesInZeroToTenAreRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grades, PaperBoundsTest,
-                         ::testing::Values(BoundCase{"0", false}, BoundCase{"10,5", false}, BoundCase{"-2", false},
-                                           BoundCase{"x", false}, BoundCase{"10", true}, BoundCase{"0,5", true}));
+                         ::testing::Values(BoundCase{"Zero", "0", false}, BoundCase{"TenAndAHalf", "10,5", false},
+                                           BoundCase{"Negative", "-2", false}, BoundCase{"NotANumber", "x", false},
+                                           BoundCase{"Ten", "10", true}, BoundCase{"Half", "0,5", true}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return info.param.name; });
 
 TEST_F(PaperGradesTest, PapersAreNumberedInArrivalOrderAndAChangeIsMarked) {
     TQV3InDEG2F list(session(), cls, QStringLiteral("*"));
