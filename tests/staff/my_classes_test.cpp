@@ -92,6 +92,30 @@ TEST_F(MyClassesTest, APatternCharacterInAGroupTeacherListMatchesOnlyItself) {
     EXPECT_EQ(ColumnTexts(*window.Classes(), QStringLiteral("ID")), AdminRows(ExpectedClassesSql(me, true)));
 }
 
+TEST_F(MyClassesTest, TheGradeButtonsOpenTheGradeWindowsOnTheTeachersOwnGroup) {
+    LogInTeacher("group-teacher");
+    TxQV3GroupsF window(session());
+    window.show();
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id where c.state = 1 and c.isactive = '1' "
+        "and position('TE00001;' in g.staffids) > 0"));
+    ASSERT_TRUE(window.Classes()->Locate(QStringLiteral("ID"), cls));
+    EXPECT_EQ(CurrentText(*window.Classes(), QStringLiteral("CALLGRP")), QStringLiteral("1,2,3"));
+    QString opened;
+    QString groups;
+    DriveNextModal([&](QDialog* dialog) {
+        auto* entry = qobject_cast<TQV3InDEG1F*>(dialog);
+        if (entry == nullptr || !entry->List()->Active()) return false;
+        opened = entry->objectName();
+        groups = entry->edGroups()->text();
+        dialog->reject();
+        return true;
+    });
+    window.GradeEntryClick();  // a laboratory class: the list loads at once
+    EXPECT_EQ(opened, QStringLiteral("TQV3InDEG1F"));
+    EXPECT_EQ(groups, QStringLiteral("2"));
+}
+
 TEST_F(MyClassesTest, PrintsGoToThePrintServiceOrSayItIsNotAvailable) {
     LogInTeacher("teacher");
     TxQV3GroupsF window(session());
