@@ -87,6 +87,7 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(q1_);
     grid_->setEditTriggers(kTypingEditTriggers);
+    grid_->SetEnterMovesDown(true);
     grid_->Model()->displayTextHook = [this](int row, int field, const QString& text) {
         if (FieldNameAt(*q1_, field) == QLatin1String("CCNT1")) return RepeatMark(RowNumber(*q1_, row, QStringLiteral("CNT1")));
         if (FieldNameAt(*q1_, field) == QLatin1String("TELIKO")) return QString();

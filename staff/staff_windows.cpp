@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 
@@ -39,6 +40,37 @@ void StaffGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
         }
     }
     TETwwDBGrid::currentChanged(current, previous);
+}
+
+void StaffGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    TETwwDBGrid::closeEditor(editor, hint);
+    if (enterMovesDown_ && hint == QAbstractItemDelegate::SubmitModelCache) MoveDown();
+}
+
+void StaffGrid::keyPressEvent(QKeyEvent* event) {
+    if (enterMovesDown_ && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        MoveDown();
+        return;
+    }
+    TETwwDBGrid::keyPressEvent(event);
+}
+
+void StaffGrid::MoveDown() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return;
+    if (index.row() + 1 < model()->rowCount()) {
+        setCurrentIndex(model()->index(index.row() + 1, index.column()));
+        return;
+    }
+    // The last row has no next one: its edit is written here.
+    Dataset* dataset = GetDataset();
+    if (dataset == nullptr || !dataset->IsEditing()) return;
+    try {
+        dataset->Post();
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+    }
 }
 
 void SetStaffColumns(DataGridBase& grid, const QList<StaffColumn>& columns) {

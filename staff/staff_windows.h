@@ -42,15 +42,23 @@ public:
     explicit StaffGrid(QWidget* parent = nullptr);
     void SetEditableFields(const QSet<QString>& fields) { editable_ = fields; }
     bool IsEditableField(const QString& field) const;
+    // Enter (also the one that ends a cell's edit) goes to the same column
+    // of the next row, so grades can be typed down a column.
+    void SetEnterMovesDown(bool on) { enterMovesDown_ = on; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Leaving an edited row posts it (written at once by its dataset); a
     // refused write is shown and its values are taken back.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void MoveDown();
+
     QSet<QString> editable_;
+    bool enterMovesDown_ = false;
 };
 
 // Shows exactly these fields, in this order (every other one hidden), and

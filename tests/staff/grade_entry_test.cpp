@@ -265,6 +265,34 @@ TEST_F(GradeEntryTest, LeavingARowInTheGridWritesIt) {
     EXPECT_NE(RowNumber(*window.List(), 1, QStringLiteral("DEG2")), 12.0) << "the refused value is taken back";
 }
 
+// Typed on the keyboard: a grade, Enter, the next student's grade, Enter.
+TEST_F(GradeEntryTest, GradesAreTypedDownTheColumnWithEnter) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    TQV3InDEG1F window(session(), cls, QStringLiteral("*"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.LoadGradeList();
+    const QStringList students = ColumnTexts(*window.List(), QStringLiteral("STID"));
+    ASSERT_GE(students.size(), 3);
+    const int column = window.Grid()->Model()->FieldColumn(QStringLiteral("DEG2"));
+    window.Grid()->setFocus();
+    window.Grid()->setCurrentIndex(window.Grid()->model()->index(0, column));
+    for (const char* grade : {"6", "9"}) {
+        QTest::keyClicks(window.Grid(), QString::fromLatin1(grade));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The item delegate ends the edit from the event loop.
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(window.List()->RecNo(), 2);
+    EXPECT_EQ(StoredGrade(cls, students[0], QStringLiteral("deg2")).toDouble(), 6.0);
+    EXPECT_EQ(StoredGrade(cls, students[1], QStringLiteral("deg2")).toDouble(), 9.0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST_F(GradeEntryTest, ScreenshotGradeEntryOfAKindWithReadableColumns) {
     LogInTeacher("teacher");
     const QString cls = GradingClass(me, false);
