@@ -93,14 +93,19 @@ TxParadoshBathmF::TxParadoshBathmF(Session& session, const QString& classCode, Q
 TxParadoshBathmF::~TxParadoshBathmF() { delete record_; }
 
 void TxParadoshBathmF::ChoosePeriod() {
+    rbPeriod_->setChecked(true);
     middle_->setEnabled(true);
     top_->setEnabled(false);
 }
 
-void TxParadoshBathmF::ChooseFinal() { PrepareKind(0); }
+void TxParadoshBathmF::ChooseFinal() {
+    rbFinal_->setChecked(true);
+    PrepareKind(0);
+}
 
 void TxParadoshBathmF::ChooseKindItem(int index) {
     if (index < 0 || index > 2) return;
+    cbKind_->setCurrentIndex(index);
     PrepareKind(index + 1);
 }
 

@@ -156,6 +156,8 @@ TEST_F(DeliveryTest, ScreenshotDeliveryWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     SaveScreenshot(window, QStringLiteral("delivery"));
     EXPECT_TRUE(window.lblCaption()->text().startsWith(cls + QStringLiteral(" # ")));
+    EXPECT_TRUE(window.rbPeriod()->isChecked());
+    EXPECT_EQ(window.cbKind()->currentText(), QStringLiteral("Α' Εξεταστική"));
     EXPECT_GE(window.edDeadline()->width(), window.edDeadline()->fontMetrics().horizontalAdvance("00/00/0000"));
 }
 
