@@ -2,6 +2,7 @@
 
 #include "shell/connection.h"
 #include "shell/main_actions.h"
+#include "staff/my_classes.h"
 #include "student/declaration_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
@@ -31,8 +32,17 @@ void RegisterStudentWindows(ClientSession& session) {
     });
 }
 
+// staff/: the teacher's classes, from which grade entry, delivery and the
+// laboratory groups open.
+void RegisterStaffWindows(ClientSession& session) {
+    session.SetMainActionHandler(MainAction::kMyClasses, [&session](const MainActionArgs&) { ShowMyClasses(session); });
+}
+
 }  // namespace
 
-void RegisterWindowLibraries(ClientSession& session) { RegisterStudentWindows(session); }
+void RegisterWindowLibraries(ClientSession& session) {
+    RegisterStudentWindows(session);
+    RegisterStaffWindows(session);
+}
 
 }  // namespace velmora

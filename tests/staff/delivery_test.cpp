@@ -1,0 +1,165 @@
+// Delivery: only the responsible teacher delivers, before the deadline;
+// the stamp closes the kind (in the window and in the database) and My
+// classes shows it.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "data/db_error.h"
+#include "data/query_dataset.h"
+#include "data/sql_helpers.h"
+#include "data/statements.h"
+#include "domain/staff_rules.h"
+#include "staff/delivery.h"
+#include "staff/my_classes.h"
+#include "staff/staff_windows.h"
+#include "staff_support.h"
+
+namespace velmora::testing {
+namespace {
+
+class DeliveryTest : public StaffWindowsTest {
+protected:
+    QDate Today() { return QDate::fromString(Admin(QStringLiteral("select dt.today()::text")), Qt::ISODate); }
+    QString Stamp(const QString& cls, const QString& column) {
+        return Admin(QStringLiteral("select ") + column + QStringLiteral("::text from dt.class where id = '") + cls +
+                     u'\'');
+    }
+};
+
+TEST_F(DeliveryTest, OnlyTheResponsibleTeacherDelivers) {
+    LogInTeacher("group-teacher");
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.clid) from dt.clgrp c join dt.class k on k.id = c.clid where position('TE00001;' in "
+        "c.staffids) > 0 and k.state = 1"));
+    const QString owner = Admin(QStringLiteral("select staffid from dt.class where id = '") + cls + u'\'');
+    EXPECT_FALSE(DeliverGrades(session(), cls));
+    EXPECT_EQ(messages, QStringList{OnlyDelivererText(owner)});
+    EXPECT_FALSE(DeliverGrades(session(), QString()));
+    EXPECT_EQ(messages.size(), 1) << "an empty class code ends silently";
+    // His stamp changes nothing in the database either (the class row is
+    // not his to update).
+    try {
+        ExecStamped(session(), DeliverySQL(2, cls), 1);
+    } catch (const DbError&) {
+    }
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
+}
+
+TEST_F(DeliveryTest, DeliveringAKindStampsItAndTheDatabaseThenRefusesTheKind) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    ASSERT_FALSE(cls.isEmpty());
+    TxParadoshBathmF window(session(), cls);
+    window.show();
+    EXPECT_TRUE(window.TopPanel()->isEnabled());
+    EXPECT_FALSE(window.MiddlePanel()->isEnabled());
+    EXPECT_FALSE(window.BottomPanel()->isEnabled());
+    window.rbPeriod()->click();
+    EXPECT_TRUE(window.MiddlePanel()->isEnabled());
+    window.ChooseKindItem(1);
+    EXPECT_EQ(window.ChosenKind(), 2);
+    EXPECT_EQ(window.edDeadline()->text(), Today().addDays(14).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(window.edDelivered()->text().isEmpty());
+    ASSERT_TRUE(window.btnDeliver()->isEnabled());
+    AnswerNextQuestion(true);
+    window.btnDeliver()->click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(messages, QStringList{DeliveryDoneText()});
+    EXPECT_FALSE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt1")).isEmpty());
+
+    // Kind 2 is closed: grade changes and a second stamp are refused.
+    const QString student =
+        Admin(QStringLiteral("select min(stid) from dt.classd where clid = '") + cls + u'\'');
+    EXPECT_THROW(ExecStatement(session(),
+                               QStringLiteral("update CLASSD set DEG2=6 where CLID='") + cls +
+                                   QStringLiteral("' and STID='") + student + u'\'',
+                               true),
+                 DbError);
+    // (An hour earlier, so the second stamp cannot fall in the same second.)
+    AdminDo(QStringLiteral("update dt.class set dt2 = dt2 - interval '1 hour' where id = '") + cls + u'\'');
+    const QString first = Stamp(cls, QStringLiteral("dt2"));
+    EXPECT_THROW(ExecStamped(session(), DeliverySQL(2, cls), 1), DbError);
+    EXPECT_EQ(Stamp(cls, QStringLiteral("dt2")), first);
+
+    // Opened again, the kind shows its delivery and cannot be delivered.
+    messages.clear();
+    TxParadoshBathmF again(session(), cls);
+    again.show();
+    again.ChoosePeriod();
+    again.ChooseKindItem(1);
+    EXPECT_FALSE(again.edDelivered()->text().isEmpty());
+    EXPECT_FALSE(again.btnDeliver()->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DeliveryTest, PastTheDeadlineTheWindowClosesWithTheMessage) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    AdminDo(QStringLiteral("update dt.class set dtdeg3 = dt.today() - 1, dtdeg0 = null where id = '") + cls + u'\'');
+    const QDate today = ServerDay(session(), true);
+    for (const bool final : {false, true}) {
+        messages.clear();
+        TxParadoshBathmF window(session(), cls);
+        window.show();
+        if (final) {
+            window.rbFinal()->click();
+        } else {
+            window.ChoosePeriod();
+            window.ChooseKindItem(2);
+        }
+        EXPECT_EQ(messages, QStringList{DeliveryDeadlineText(today)}) << final;
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_FALSE(window.isVisible());
+    }
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt3")).isEmpty());
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt0")).isEmpty());
+    // The database refuses a stamp past the deadline as well.
+    EXPECT_THROW(ExecStamped(session(), DeliverySQL(3, cls), 1), DbError);
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt3")).isEmpty());
+}
+
+TEST_F(DeliveryTest, ADeliveryFromMyClassesReloadsTheList) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    TxQV3GroupsF classes(session());
+    classes.show();
+    ASSERT_TRUE(classes.Classes()->Locate(QStringLiteral("ID"), cls));
+    EXPECT_TRUE(CurrentText(*classes.Classes(), QStringLiteral("DT1")).isEmpty());
+    DriveNextModal([](QDialog* dialog) {
+        auto* window = qobject_cast<TxParadoshBathmF*>(dialog);
+        if (window == nullptr) return false;
+        window->ChoosePeriod();
+        window->ChooseKindItem(0);
+        AnswerNextQuestion(true);
+        window->DeliverClick();
+        return true;
+    });
+    classes.DeliveryClick();
+    EXPECT_FALSE(Stamp(cls, QStringLiteral("dt1")).isEmpty());
+    ASSERT_TRUE(classes.Classes()->Locate(QStringLiteral("ID"), cls));
+    EXPECT_FALSE(CurrentText(*classes.Classes(), QStringLiteral("DT1")).isEmpty());
+}
+
+TEST_F(DeliveryTest, ScreenshotDeliveryWindow) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    TxParadoshBathmF window(session(), cls);
+    window.resize(800, 300);
+    window.show();
+    window.ChoosePeriod();
+    window.ChooseKindItem(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SaveScreenshot(window, QStringLiteral("delivery"));
+    EXPECT_TRUE(window.lblCaption()->text().startsWith(cls + QStringLiteral(" # ")));
+    EXPECT_TRUE(window.rbPeriod()->isChecked());
+    EXPECT_EQ(window.cbKind()->currentText(), QStringLiteral("Α' Εξεταστική"));
+    EXPECT_GE(window.edDeadline()->width(), window.edDeadline()->fontMetrics().horizontalAdvance("00/00/0000"));
+}
+
+}  // namespace
+}  // namespace velmora::testing
