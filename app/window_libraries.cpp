@@ -1,5 +1,6 @@
 #include "app/window_libraries.h"
 
+#include "desk/desk_window.h"
 #include "shell/connection.h"
 #include "shell/main_actions.h"
 #include "student/declaration_window.h"
@@ -31,8 +32,17 @@ void RegisterStudentWindows(ClientSession& session) {
     });
 }
 
+// desk/: the secretariat's desk (its button shows for secretariat logins).
+void RegisterDeskWindows(ClientSession& session) {
+    session.SetMainActionHandler(MainAction::kSecretariatDesk,
+                                 [&session](const MainActionArgs&) { ShowSecretariatDesk(session); });
+}
+
 }  // namespace
 
-void RegisterWindowLibraries(ClientSession& session) { RegisterStudentWindows(session); }
+void RegisterWindowLibraries(ClientSession& session) {
+    RegisterStudentWindows(session);
+    RegisterDeskWindows(session);
+}
 
 }  // namespace velmora
