@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,21 +65,26 @@ GradeStatisticsPanel::GradeStatisticsPanel(QWidget* parent)
     chartView_->setObjectName(QStringLiteral("chartGrades"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(220);
-    chartView_->chart()->legend()->setAlignment(Qt::AlignBottom);
-    chartView_->chart()->setMargins(QMargins(4, 4, 4, 4));
     periodTable_->setObjectName(QStringLiteral("tblPeriods"));
     periodTable_->setHorizontalHeaderLabels({QStringLiteral("Περίοδος"), QStringLiteral("Βαθμοί"),
-                                             QStringLiteral("Χωρίς βαθμό"), QStringLiteral("Μέσος όρος"),
-                                             QStringLiteral("Διάμεσος"), QStringLiteral("Επιτυχία")});
+                                             QStringLiteral("Χωρίς"), QStringLiteral("Μ.Ο."), QStringLiteral("Διάμ."),
+                                             QStringLiteral("Επιτ.")});
+    periodTable_->horizontalHeaderItem(2)->setToolTip(QStringLiteral("Χωρίς βαθμό"));
+    periodTable_->horizontalHeaderItem(3)->setToolTip(QStringLiteral("Μέσος όρος"));
+    periodTable_->horizontalHeaderItem(4)->setToolTip(QStringLiteral("Διάμεσος"));
+    periodTable_->horizontalHeaderItem(5)->setToolTip(QStringLiteral("Ποσοστό επιτυχίας (βαθμός 5 και πάνω)"));
     periodTable_->verticalHeader()->hide();
     periodTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     periodTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    periodTable_->setMaximumHeight(120);
+    periodTable_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    periodTable_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(chartView_, 1);
+    figures->addWidget(periodTable_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(summary_);
-    layout->addWidget(chartView_, 1);
-    layout->addWidget(periodTable_);
+    layout->addLayout(figures, 1);
     Redraw();
 }
 
@@ -161,12 +167,13 @@ void GradeStatisticsPanel::Redraw() {
     }
     summary_->setText(text);
 
-    QChart* chart = chartView_->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    // A fresh chart each time: nothing of the last drawing stays in the scene.
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    QChart* previous = chartView_->chart();
+    chartView_->setChart(chart);
+    delete previous;
     auto* series = new QBarSeries;
     double highest = 0;
     const int earlierPeriods = static_cast<int>(periods_.size()) - 1;
@@ -186,6 +193,10 @@ void GradeStatisticsPanel::Redraw() {
     auto* bins = new QBarCategoryAxis;
     for (int bin = 0; bin < kGradeBins; ++bin) bins->append(GradeBinLabel(bin));
     bins->setTitleText(QStringLiteral("Βαθμός"));
+    // Twenty bins: small labels, so that the half grades show too.
+    QFont small = bins->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    bins->setLabelsFont(small);
     auto* share = new QValueAxis;
     share->setRange(0, std::max(10.0, std::ceil(highest / 10) * 10));
     share->setLabelFormat(QStringLiteral("%d%%"));
