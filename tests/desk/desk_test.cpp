@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <iostream>
 #include <memory>
@@ -330,6 +331,39 @@ TEST_F(DeskTest, APrintedSheetsCodeVerifiesAndAChangedOneIsRefused) {
     window.edPaper()->setText(code.toLower());
     window.btnCheck()->click();
     EXPECT_EQ(window.LastVerdict(), PaperVerdict::Changed);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DeskTest, AFinalisedDeclarationsCodeShowsTheStudentAndRegistration) {
+    const QString student = QString::fromStdString(Demo("finalised-student").login);
+    const QString registration =
+        Admin(QStringLiteral("select min(id)::text from dt.studreg where stid = '%1' and finalized = 1").arg(student));
+    ASSERT_FALSE(registration.isEmpty());
+    LogIn("finalised-student", Category::Student);
+    QSignalSpy answers(&logins.back()->socket, &ClientSocket::codedMessage);
+    logins.back()->socket.SendCodedMessage(
+        3003, QStringLiteral("3||DHL,") + student + QLatin1Char(',') + registration + QStringLiteral("|G3P2"));
+    QString code;
+    for (int i = 0; i < 100 && code.isEmpty(); ++i) {
+        for (const auto& answer : answers)
+            if (answer.at(0).toInt() == 13003) code = answer.at(1).toString();
+        if (code.isEmpty()) answers.wait(100);
+    }
+    ASSERT_EQ(code.size(), 10) << code.toStdString();
+
+    Session& desk = LogIn("secretariat", Category::Staff);
+    TxDeskF window(desk);
+    window.show();
+    window.edPaper()->setText(code);
+    QTest::keyClick(window.edPaper(), Qt::Key_Return);
+    EXPECT_EQ(window.LastVerdict(), PaperVerdict::Matches) << window.lblVerdict()->text().toStdString();
+    const QString name = Admin(QStringLiteral("select dsc from dt.stud where id = '%1'").arg(student));
+    const QString period = Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.studreg where id = %1").arg(registration));
+    EXPECT_EQ(window.mPaper()->toPlainText().split(QLatin1Char('\n')).mid(0, 4),
+              (QStringList{QStringLiteral("Κωδικός: ") + code, QStringLiteral("Έντυπο: Δήλωση μαθημάτων"),
+                           QStringLiteral("Σπουδαστής: ") + student + QLatin1Char(' ') + name,
+                           QStringLiteral("Δήλωση: αρ. ") + registration + QStringLiteral(", περίοδος ") + period}));
+    EXPECT_TRUE(window.mPaper()->toPlainText().contains(QStringLiteral(" από ") + student + QLatin1Char(' ') + name));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
