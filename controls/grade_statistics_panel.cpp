@@ -117,8 +117,8 @@ bool GradeStatisticsPanel::Load(const Session& session, const QString& classCode
         const int grade = q->FindField(QStringLiteral("GRADE"));
         for (int row = 0; row < q->RecordCount(); ++row) {
             const QVariant value = q->CellValue(row, grade);
-            rows.append({q->CellValue(row, ofClass).toString().trimmed(), q->CellValue(row, period).toString().trimmed(),
-                         q->CellValue(row, sort).toInt(),
+            rows.append({q->CellValue(row, ofClass).toString().trimmed(),
+                         q->CellValue(row, period).toString().trimmed(), q->CellValue(row, sort).toInt(),
                          value.isNull() ? Grade() : Grade(value.toDouble())});
         }
     } catch (const DbError& e) {
@@ -158,12 +158,13 @@ void GradeStatisticsPanel::Redraw() {
 
     QString text = QStringLiteral("Βαθμοί: <b>%1</b> &nbsp; ").arg(now.given);
     const QString missing = QStringLiteral("Χωρίς βαθμό: <b>%1</b>").arg(now.missing);
-    text += now.missing > 0 ? QStringLiteral("<span style=\"color:red\">") + missing + QStringLiteral("</span>")
-                            : missing;
+    text +=
+        now.missing > 0 ? QStringLiteral("<span style=\"color:red\">") + missing + QStringLiteral("</span>") : missing;
     if (now.given > 0) {
-        text += QStringLiteral(" &nbsp; Μέσος όρος: <b>%1</b> &nbsp; Διάμεσος: <b>%2</b> &nbsp; Επιτυχία (≥5): <b>%3</b>")
-                    .arg(StatisticsNumberText(now.mean), StatisticsNumberText(now.median),
-                         StatisticsRateText(now.passRate));
+        text +=
+            QStringLiteral(" &nbsp; Μέσος όρος: <b>%1</b> &nbsp; Διάμεσος: <b>%2</b> &nbsp; Επιτυχία (≥5): <b>%3</b>")
+                .arg(StatisticsNumberText(now.mean), StatisticsNumberText(now.median),
+                     StatisticsRateText(now.passRate));
     }
     summary_->setText(text);
 
@@ -180,9 +181,9 @@ void GradeStatisticsPanel::Redraw() {
     if (earlierPeriods > 0) {
         QStringList names;
         for (int i = 0; i < earlierPeriods; ++i) names.append(periods_[i].period);
-        QBarSet* before = PercentSet(QStringLiteral("Προηγούμενες περίοδοι (") + names.join(QStringLiteral(", ")) +
-                                         QLatin1Char(')'),
-                                     earlier_, &highest);
+        QBarSet* before =
+            PercentSet(QStringLiteral("Προηγούμενες περίοδοι (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       earlier_, &highest);
         before->setColor(QColor(0xa0, 0xa0, 0xa0));
         series->append(before);
     }

@@ -35,7 +35,8 @@ QByteArray DatasetCsv(const Dataset& dataset, const QList<CsvColumn>& columns) {
                 continue;
             }
             const FieldDef& def = dataset.Field(f);
-            values.append(DatasetModel::ValueText(dataset.CellValue(row, f), static_cast<int>(def.type), def.displayFormat));
+            values.append(
+                DatasetModel::ValueText(dataset.CellValue(row, f), static_cast<int>(def.type), def.displayFormat));
         }
         text += CsvLine(values);
     }

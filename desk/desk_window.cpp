@@ -40,14 +40,9 @@ struct DeskColumn {
 // The grid: one column per kind, showing the delivery day and who delivered,
 // or the deadline while the kind is open (see DeliveryCellText).
 const DeskColumn kGridColumns[] = {
-    {"ID", "Τάξη", 10, ""},
-    {"NAME", "Μάθημα", 24, ""},
-    {"STAFFDSC", "Υπεύθυνος", 18, ""},
-    {"CNT", "Δηλ.", 4, ""},
-    {"DT1", "Πρόοδος", 19, ""},
-    {"DT2", "Α' Εξεταστική", 19, ""},
-    {"DT3", "Β' Εξεταστική", 19, ""},
-    {"DT0", "Τελική Βαθμολογία", 19, ""},
+    {"ID", "Τάξη", 10, ""},           {"NAME", "Μάθημα", 24, ""},           {"STAFFDSC", "Υπεύθυνος", 18, ""},
+    {"CNT", "Δηλ.", 4, ""},           {"DT1", "Πρόοδος", 19, ""},           {"DT2", "Α' Εξεταστική", 19, ""},
+    {"DT3", "Β' Εξεταστική", 19, ""}, {"DT0", "Τελική Βαθμολογία", 19, ""},
 };
 
 // The CSV file: every fact in a column of its own.
@@ -202,7 +197,8 @@ TxDeskF::TxDeskF(const Session& session, QWidget* parent) : TF102Form(parent), s
         }
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Εξαγωγή CSV"),
-            QStringLiteral("paradoseis-%1-%2.csv").arg(cbDept_->currentData().toString(), cbPeriod_->currentData().toString()),
+            QStringLiteral("paradoseis-%1-%2.csv")
+                .arg(cbDept_->currentData().toString(), cbPeriod_->currentData().toString()),
             QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty()) ExportCsv(path);
     });
@@ -240,8 +236,8 @@ void TxDeskF::LoadDepartments() {
     cbDept_->clear();
     QStringList rows;
     try {
-        SelectList(session_, QStringLiteral("select ID, NAME from DEPT where TYPSXOLH<>9 order by ID"), QStringLiteral("*"),
-                   &rows);
+        SelectList(session_, QStringLiteral("select ID, NAME from DEPT where TYPSXOLH<>9 order by ID"),
+                   QStringLiteral("*"), &rows);
     } catch (const DbError& e) {
         DataShowMess(e.message());
     }
@@ -319,7 +315,8 @@ void TxDeskF::ShowCompletion() {
     int overdue = 0;
     for (int row = 0; row < completion_->RecordCount(); ++row)
         for (int kind : {1, 2, 3, 0}) overdue += IsOverdue(row, kind) ? 1 : 0;
-    lblCount_->setText(QStringLiteral("Τάξεις: %1   Εκπρόθεσμες παραδόσεις: %2").arg(completion_->RecordCount()).arg(overdue));
+    lblCount_->setText(
+        QStringLiteral("Τάξεις: %1   Εκπρόθεσμες παραδόσεις: %2").arg(completion_->RecordCount()).arg(overdue));
 }
 
 void TxDeskF::SetColumns() {
@@ -386,7 +383,7 @@ bool TxDeskF::ExportCsv(const QString& path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(DatasetCsv(*completion_, columns)) < 0 ||
         !file.flush()) {
         DataShowMess(QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου ") + path + QStringLiteral(":\n") +
-                 file.errorString());
+                     file.errorString());
         return false;
     }
     return true;

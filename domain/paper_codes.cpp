@@ -6,7 +6,9 @@ namespace velmora {
 
 namespace {
 
-QString Stamp(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString(); }
+QString Stamp(const QDateTime& t) {
+    return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+}
 
 QString Joined(const QString& a, const QString& b) {
     return b.trimmed().isEmpty() ? a.trimmed() : a.trimmed() + QLatin1Char(' ') + b.trimmed();
@@ -47,13 +49,15 @@ PaperVerdict JudgePaper(const PaperCodeInput& input, const PaperRecord& record) 
 QString PaperVerdictText(PaperVerdict verdict) {
     switch (verdict) {
         case PaperVerdict::NoCode:
-            return QStringLiteral("Δεν βρέθηκε κωδικός: πληκτρολογήστε τους 10 χαρακτήρες του κωδικού ή το κείμενο του QR.");
+            return QStringLiteral(
+                "Δεν βρέθηκε κωδικός: πληκτρολογήστε τους 10 χαρακτήρες του κωδικού ή το κείμενο του QR.");
         case PaperVerdict::Unknown:
             return QStringLiteral("Άγνωστος κωδικός: δεν έχει εκδοθεί έντυπο με αυτόν τον κωδικό.");
         case PaperVerdict::Forged:
             return QStringLiteral("Πλαστό έντυπο: το αποτύπωμα του QR δεν είναι αυτό που καταγράφηκε με τον κωδικό.");
         case PaperVerdict::Changed:
-            return QStringLiteral("Προσοχή: τα στοιχεία άλλαξαν μετά την εκτύπωση· το έντυπο δεν συμφωνεί πλέον με τη βάση.");
+            return QStringLiteral(
+                "Προσοχή: τα στοιχεία άλλαξαν μετά την εκτύπωση· το έντυπο δεν συμφωνεί πλέον με τη βάση.");
         case PaperVerdict::Matches: return QStringLiteral("Έγκυρο έντυπο: συμφωνεί με τα στοιχεία της βάσης.");
     }
     return {};
@@ -73,8 +77,9 @@ QStringList PaperDescription(const PaperRecord& record) {
               << QStringLiteral("Τάξη: ") + Joined(record.classCode, record.className) +
                      (record.classPeriod.isEmpty() ? QString() : QStringLiteral(", περίοδος ") + record.classPeriod)
               << QStringLiteral("Είδος: Τελική Βαθμολογία") +
-                     (record.finalDelivery.isValid() ? QStringLiteral(", παραδόθηκε στις ") + Stamp(record.finalDelivery)
-                                                     : QString());
+                     (record.finalDelivery.isValid()
+                          ? QStringLiteral(", παραδόθηκε στις ") + Stamp(record.finalDelivery)
+                          : QString());
     }
     lines << QStringLiteral("Εκτυπώθηκε: ") + Stamp(record.issued) + QStringLiteral(" από ") +
                  Joined(record.login, record.loginName);

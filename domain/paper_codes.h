@@ -34,11 +34,11 @@ struct PaperRecord {
 };
 
 enum class PaperVerdict {
-    NoCode,     // nothing like a code in the text
-    Unknown,    // no paper was issued with this code
-    Forged,     // the scanned digest is not the one recorded with the code
-    Changed,    // the document changed in the database since it was printed
-    Matches,    // the paper is what the database holds
+    NoCode,   // nothing like a code in the text
+    Unknown,  // no paper was issued with this code
+    Forged,   // the scanned digest is not the one recorded with the code
+    Changed,  // the document changed in the database since it was printed
+    Matches,  // the paper is what the database holds
 };
 
 PaperVerdict JudgePaper(const PaperCodeInput& input, const PaperRecord& record);

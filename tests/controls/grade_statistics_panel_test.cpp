@@ -21,8 +21,10 @@ const QString kClass = QStringLiteral("DE2521011");
 // sorted 0 4.5 5 7 10, 3 pass). Period 242: 6 and 8; period 251: 3 and 5.
 QList<GradeStatisticsRow> Fixture() {
     QList<GradeStatisticsRow> rows;
-    for (Grade g : {Grade(6.0), Grade(8.0)}) rows.append({QStringLiteral("DE2421011"), QStringLiteral("242"), 20242, g});
-    for (Grade g : {Grade(3.0), Grade(5.0)}) rows.append({QStringLiteral("DE2511011"), QStringLiteral("251"), 20251, g});
+    for (Grade g : {Grade(6.0), Grade(8.0)})
+        rows.append({QStringLiteral("DE2421011"), QStringLiteral("242"), 20242, g});
+    for (Grade g : {Grade(3.0), Grade(5.0)})
+        rows.append({QStringLiteral("DE2511011"), QStringLiteral("251"), 20251, g});
     for (Grade g : {Grade(7.0), Grade(4.5), Grade(), Grade(10.0), Grade(5.0), Grade(0.0)})
         rows.append({kClass, QStringLiteral("252"), 20252, g});
     return rows;
@@ -39,8 +41,8 @@ TEST(GradeStatisticsPanelTest, ShowsTheFiguresAndTheBarsBesideTheEarlierPeriods)
     EXPECT_EQ(panel.Current().given, 5);
     EXPECT_EQ(panel.Current().missing, 1);
     const QString summary = panel.Summary()->text();
-    for (const char* part : {"Βαθμοί: <b>5</b>", "Χωρίς βαθμό: <b>1</b>", "Μέσος όρος: <b>5,30</b>", "Διάμεσος: <b>5,00</b>",
-                             "Επιτυχία (≥5): <b>60%</b>", "color:red"})
+    for (const char* part : {"Βαθμοί: <b>5</b>", "Χωρίς βαθμό: <b>1</b>", "Μέσος όρος: <b>5,30</b>",
+                             "Διάμεσος: <b>5,00</b>", "Επιτυχία (≥5): <b>60%</b>", "color:red"})
         EXPECT_TRUE(summary.contains(QString::fromUtf8(part))) << part << " in " << summary.toStdString();
 
     QBarSeries* bars = Bars(panel);

@@ -25,8 +25,9 @@ protected:
     std::string Notices() {
         actAsAdmin();
         return db()
-            .scalar("SELECT coalesce(string_agg(stid || '/' || clid || '/' || kind, ',' ORDER BY clid, kind, stid), '') "
-                    "FROM dt.delivery_notice")
+            .scalar(
+                "SELECT coalesce(string_agg(stid || '/' || clid || '/' || kind, ',' ORDER BY clid, kind, stid), '') "
+                "FROM dt.delivery_notice")
             .value_or("?");
     }
 };
@@ -97,17 +98,20 @@ TEST_F(DeliveryNoticesTest, NobodyButTheDeliveryWritesNotices) {
         const char* statement;
     } cases[] = {
         {"velmora_student", "XA00001",
-         "INSERT INTO DELIVERY_NOTICE (STID, CLID, KIND, DELIVERED) VALUES ('XA00001', 'XA2421011', 1, localtimestamp)"},
+         "INSERT INTO DELIVERY_NOTICE (STID, CLID, KIND, DELIVERED) VALUES ('XA00001', 'XA2421011', 1, "
+         "localtimestamp)"},
         {"velmora_student", "XA00001", "UPDATE DELIVERY_NOTICE SET KIND = 3"},
         {"velmora_student", "XA00001", "DELETE FROM DELIVERY_NOTICE"},
         {"velmora_staff", "TX00001",
-         "INSERT INTO DELIVERY_NOTICE (STID, CLID, KIND, DELIVERED) VALUES ('XA00001', 'XA2421011', 1, localtimestamp)"},
+         "INSERT INTO DELIVERY_NOTICE (STID, CLID, KIND, DELIVERED) VALUES ('XA00001', 'XA2421011', 1, "
+         "localtimestamp)"},
         {"velmora_staff", "TX00001", "SELECT * FROM DELIVERY_NOTICE"},
         {"velmora_misc", "MS00001", "SELECT * FROM DELIVERY_NOTICE"},
     };
     for (const auto& c : cases) {
         actAs(c.role, c.login);
-        EXPECT_NE(db().errorOf(c.statement).find("permission denied"), std::string::npos) << c.role << ": " << c.statement;
+        EXPECT_NE(db().errorOf(c.statement).find("permission denied"), std::string::npos)
+            << c.role << ": " << c.statement;
     }
     EXPECT_EQ(Notices(), "");
 }

@@ -88,9 +88,10 @@ protected:
 
     // The period of DE being delivered: the latest whose classes are mostly in grading.
     QString GradingPeriod() {
-        return Admin(QStringLiteral("select perid from dt.class where deptid = 'DE' group by perid "
-                                    "having 2 * count(*) filter (where state = 1) >= count(*) "
-                                    "order by max(peridsort) desc limit 1"));
+        return Admin(
+            QStringLiteral("select perid from dt.class where deptid = 'DE' group by perid "
+                           "having 2 * count(*) filter (where state = 1) >= count(*) "
+                           "order by max(peridsort) desc limit 1"));
     }
 
     static void Choose(QComboBox* box, const QString& value) {
@@ -151,21 +152,23 @@ TEST_F(DeskTest, CompletionRowsMatchTheDatabaseWithOverdueDeadlinesInRed) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
     // Every class of the department and period, in order, with its deliveries.
-    EXPECT_EQ(Column(*window.Completion(), QStringLiteral("ID")),
-              AdminRows(QStringLiteral("select id from dt.class where deptid = 'DE' and perid = '%1' order by id")
-                            .arg(period)));
-    const QStringList expected = AdminRows(
-        QStringLiteral("select c.id || '|' || coalesce(s.dsc, '') || '|' || (c.dt1 is not null)::int || "
-                       "(c.dt2 is not null)::int || (c.dt3 is not null)::int || (c.dt0 is not null)::int "
-                       "from dt.class c left join dt.staff s on s.id = c.staffid "
-                       "where c.deptid = 'DE' and c.perid = '%1' order by c.id")
-            .arg(period));
+    EXPECT_EQ(
+        Column(*window.Completion(), QStringLiteral("ID")),
+        AdminRows(
+            QStringLiteral("select id from dt.class where deptid = 'DE' and perid = '%1' order by id").arg(period)));
+    const QStringList expected =
+        AdminRows(QStringLiteral("select c.id || '|' || coalesce(s.dsc, '') || '|' || (c.dt1 is not null)::int || "
+                                 "(c.dt2 is not null)::int || (c.dt3 is not null)::int || (c.dt0 is not null)::int "
+                                 "from dt.class c left join dt.staff s on s.id = c.staffid "
+                                 "where c.deptid = 'DE' and c.perid = '%1' order by c.id")
+                      .arg(period));
     QStringList shown;
     const Dataset& rows = *window.Completion();
     for (int row = 0; row < rows.RecordCount(); ++row) {
         QString delivered4;
         for (const char* f : {"DT1", "DT2", "DT3", "DT0"})
-            delivered4 += rows.CellValue(row, rows.FindField(QLatin1String(f))).isNull() ? QLatin1Char('0') : QLatin1Char('1');
+            delivered4 +=
+                rows.CellValue(row, rows.FindField(QLatin1String(f))).isNull() ? QLatin1Char('0') : QLatin1Char('1');
         shown.append(rows.CellValue(row, rows.FindField(QStringLiteral("ID"))).toString().trimmed() + QLatin1Char('|') +
                      rows.CellValue(row, rows.FindField(QStringLiteral("STAFFDSC"))).toString().trimmed() +
                      QLatin1Char('|') + delivered4);
@@ -177,7 +180,8 @@ TEST_F(DeskTest, CompletionRowsMatchTheDatabaseWithOverdueDeadlinesInRed) {
     const int overdueRow = static_cast<int>(Column(rows, QStringLiteral("ID")).indexOf(overdue));
     ASSERT_GE(deliveredRow, 0);
     ASSERT_GE(overdueRow, 0);
-    EXPECT_EQ(rows.CellValue(deliveredRow, rows.FindField(QStringLiteral("BY2"))).toString(), QStringLiteral("TM00001"));
+    EXPECT_EQ(rows.CellValue(deliveredRow, rows.FindField(QStringLiteral("BY2"))).toString(),
+              QStringLiteral("TM00001"));
     const auto colour = [&window](int row, const QString& field) {
         const int column = window.Grid()->Model()->FieldColumn(field);
         const QVariant v = window.Grid()->model()->data(window.Grid()->model()->index(row, column), Qt::BackgroundRole);
@@ -195,22 +199,23 @@ TEST_F(DeskTest, CompletionRowsMatchTheDatabaseWithOverdueDeadlinesInRed) {
     EXPECT_EQ(shownText(deliveredRow, QStringLiteral("DT2")),
               Admin(QStringLiteral("select to_char(dt2, 'DD/MM/YYYY') from dt.class where id = '%1'").arg(delivered)) +
                   QStringLiteral(" TM00001"));
-    EXPECT_EQ(shownText(overdueRow, QStringLiteral("DT2")),
-              QStringLiteral("έως ") +
-                  Admin(QStringLiteral("select to_char(dtdeg2, 'DD/MM/YYYY') from dt.class where id = '%1'").arg(overdue)));
+    EXPECT_EQ(
+        shownText(overdueRow, QStringLiteral("DT2")),
+        QStringLiteral("έως ") +
+            Admin(QStringLiteral("select to_char(dtdeg2, 'DD/MM/YYYY') from dt.class where id = '%1'").arg(overdue)));
     EXPECT_EQ(ShownTitles(*window.Grid()),
               (QStringList{QStringLiteral("Τάξη"), QStringLiteral("Μάθημα"), QStringLiteral("Υπεύθυνος"),
                            QStringLiteral("Δηλ."), QStringLiteral("Πρόοδος"), QStringLiteral("Α' Εξεταστική"),
                            QStringLiteral("Β' Εξεταστική"), QStringLiteral("Τελική Βαθμολογία")}));
     // Overdue as the database counts it: deadline passed, not delivered.
-    const int lateInDb = Admin(QStringLiteral(
-                                   "select (count(*) filter (where dt1 is null and dtdeg1::date < dt.today())) + "
-                                   "(count(*) filter (where dt2 is null and dtdeg2::date < dt.today())) + "
-                                   "(count(*) filter (where dt3 is null and dtdeg3::date < dt.today())) + "
-                                   "(count(*) filter (where dt0 is null and dtdeg0::date < dt.today())) "
-                                   "from dt.class where deptid = 'DE' and perid = '%1'")
-                                   .arg(period))
-                             .toInt();
+    const int lateInDb =
+        Admin(QStringLiteral("select (count(*) filter (where dt1 is null and dtdeg1::date < dt.today())) + "
+                             "(count(*) filter (where dt2 is null and dtdeg2::date < dt.today())) + "
+                             "(count(*) filter (where dt3 is null and dtdeg3::date < dt.today())) + "
+                             "(count(*) filter (where dt0 is null and dtdeg0::date < dt.today())) "
+                             "from dt.class where deptid = 'DE' and perid = '%1'")
+                  .arg(period))
+            .toInt();
     int lateShown = 0;
     for (int row = 0; row < rows.RecordCount(); ++row)
         for (int kind : {1, 2, 3, 0}) lateShown += window.IsOverdue(row, kind) ? 1 : 0;
@@ -230,7 +235,8 @@ TEST_F(DeskTest, CompletionRowsMatchTheDatabaseWithOverdueDeadlinesInRed) {
     // Printing goes through the grid report with the filters in the title.
     window.btnPrint()->click();
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_TRUE(printed[0].title.startsWith(QStringLiteral("Παραδόσεις βαθμολογιών: DE"))) << printed[0].title.toStdString();
+    EXPECT_TRUE(printed[0].title.startsWith(QStringLiteral("Παραδόσεις βαθμολογιών: DE")))
+        << printed[0].title.toStdString();
     EXPECT_EQ(printed[0].grid, window.Grid());
 }
 
@@ -260,7 +266,8 @@ TEST_F(DeskTest, TheCsvFileHoldsTheShownRows) {
     const QString first = Column(*window.Completion(), QStringLiteral("ID")).value(0);
     EXPECT_TRUE(lines[1].startsWith(first + QLatin1Char(';')));
     // Deadlines as the grid shows them: the day only.
-    const QString deadline = Admin(QStringLiteral("select to_char(dtdeg2, 'DD/MM/YYYY') from dt.class where id = '%1'").arg(first));
+    const QString deadline =
+        Admin(QStringLiteral("select to_char(dtdeg2, 'DD/MM/YYYY') from dt.class where id = '%1'").arg(first));
     EXPECT_FALSE(deadline.isEmpty());
     EXPECT_TRUE(lines[1].contains(QLatin1Char(';') + deadline + QLatin1Char(';'))) << lines[1].toStdString();
 }
@@ -269,7 +276,8 @@ TEST_F(DeskTest, TheCsvFileHoldsTheShownRows) {
 // (coded message 3003, answer 13003).
 QString IssueSheetCode(ClientSocket& socket, const QString& teacher, const QString& classCode) {
     QSignalSpy answers(&socket, &ClientSocket::codedMessage);
-    socket.SendCodedMessage(3003, QStringLiteral("3||") + teacher + QLatin1Char(',') + classCode + QStringLiteral("|G3P2"));
+    socket.SendCodedMessage(3003,
+                            QStringLiteral("3||") + teacher + QLatin1Char(',') + classCode + QStringLiteral("|G3P2"));
     for (int i = 0; i < 100; ++i) {
         for (const auto& answer : answers)
             if (answer.at(0).toInt() == 13003) return answer.at(1).toString();
@@ -299,8 +307,9 @@ TEST_F(DeskTest, APrintedSheetsCodeVerifiesAndAChangedOneIsRefused) {
     window.edPaper()->setText(QStringLiteral("ID=") + code);
     window.btnCheck()->click();
     EXPECT_EQ(window.LastVerdict(), PaperVerdict::Matches) << window.lblVerdict()->text().toStdString();
-    const QString course = Admin(
-        QStringLiteral("select p.name from dt.class c join dt.deptprg p on p.id = c.prgid where c.id = '%1'").arg(classCode));
+    const QString course =
+        Admin(QStringLiteral("select p.name from dt.class c join dt.deptprg p on p.id = c.prgid where c.id = '%1'")
+                  .arg(classCode));
     const QString text = window.mPaper()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Έντυπο: Βαθμολογία μαθήματος (Οριστική)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Τάξη: ") + classCode + QLatin1Char(' ') + course.trimmed()))
@@ -358,7 +367,8 @@ TEST_F(DeskTest, AFinalisedDeclarationsCodeShowsTheStudentAndRegistration) {
     QTest::keyClick(window.edPaper(), Qt::Key_Return);
     EXPECT_EQ(window.LastVerdict(), PaperVerdict::Matches) << window.lblVerdict()->text().toStdString();
     const QString name = Admin(QStringLiteral("select dsc from dt.stud where id = '%1'").arg(student));
-    const QString period = Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.studreg where id = %1").arg(registration));
+    const QString period =
+        Admin(QStringLiteral("select dt.f_perdsc(perid, deptid) from dt.studreg where id = %1").arg(registration));
     EXPECT_EQ(window.mPaper()->toPlainText().split(QLatin1Char('\n')).mid(0, 4),
               (QStringList{QStringLiteral("Κωδικός: ") + code, QStringLiteral("Έντυπο: Δήλωση μαθημάτων"),
                            QStringLiteral("Σπουδαστής: ") + student + QLatin1Char(' ') + name,
@@ -381,9 +391,9 @@ TEST_F(DeskTest, TeachersAndStudentsAreRefusedTheDesksViews) {
     };
     for (const auto& c : cases) {
         Session& session = LogIn(c.role, c.category);
-        for (const QString& sql : {TxDeskF::CompletionSQL(QStringLiteral("DE"), GradingPeriod(), QString()),
-                                   TxDeskF::PaperSQL(code),
-                                   QStringLiteral("select count(*) from DELIVERY_COMPLETION where DEPTID='XX'")}) {
+        for (const QString& sql :
+             {TxDeskF::CompletionSQL(QStringLiteral("DE"), GradingPeriod(), QString()), TxDeskF::PaperSQL(code),
+              QStringLiteral("select count(*) from DELIVERY_COMPLETION where DEPTID='XX'")}) {
             QString error;
             try {
                 SelectStr(session, sql);
@@ -448,8 +458,8 @@ TEST_F(DeskTest, ScreenshotOfTheDesk) {
                                                    "and staffid = 'TM00001' and dt2 is null and dtdeg2 >= dt.today()")
                                         .arg(period));
     ASSERT_FALSE(delivered.isEmpty());
-    ExecStamped(LogIn("teacher", Category::Staff), QStringLiteral("update CLASS set DT2=SYSDATE where ID='%1'").arg(delivered),
-                1);
+    ExecStamped(LogIn("teacher", Category::Staff),
+                QStringLiteral("update CLASS set DT2=SYSDATE where ID='%1'").arg(delivered), 1);
     Session& desk = LogIn("secretariat", Category::Staff);
     TxDeskF window(desk);
     window.resize(1260, 860);

@@ -94,11 +94,12 @@ TEST_F(NoticesTest, TheStudentSeesHisNewGradesUntilHeOpensThem) {
     const QString teacherLogin = QString::fromStdString(Demo("teacher").login);
     // A class of the teacher in grading with the student in it and kind 2
     // open; built when the demo has none such.
-    QString classCode = Admin(QStringLiteral(
-        "select min(c.id) from dt.class c join dt.classd d on d.clid = c.id and d.stid = '%1' "
-        "where c.staffid = '%2' and c.state = 1 and c.isactive = '1' and c.dt2 is null and c.dt0 is null "
-        "and c.dtdeg2 >= dt.today()")
-                                  .arg(student, teacherLogin));
+    QString classCode =
+        Admin(QStringLiteral(
+                  "select min(c.id) from dt.class c join dt.classd d on d.clid = c.id and d.stid = '%1' "
+                  "where c.staffid = '%2' and c.state = 1 and c.isactive = '1' and c.dt2 is null and c.dt0 is null "
+                  "and c.dtdeg2 >= dt.today()")
+                  .arg(student, teacherLogin));
     if (classCode.isEmpty()) {
         classCode = Admin(QStringLiteral("select min(c.id) from dt.class c join dt.classd d on d.clid = c.id "
                                          "and d.stid = '%1' where c.staffid = '%2'")
@@ -110,7 +111,8 @@ TEST_F(NoticesTest, TheStudentSeesHisNewGradesUntilHeOpensThem) {
                       .toStdString());
     }
     // Another student of the class is the one who must see nothing of it.
-    AdminExec(QStringLiteral("delete from dt.classd where clid = '%1' and stid = '%2'").arg(classCode, other).toStdString());
+    AdminExec(
+        QStringLiteral("delete from dt.classd where clid = '%1' and stid = '%2'").arg(classCode, other).toStdString());
     const QString course = Admin(QStringLiteral("select p.name from dt.class c join dt.deptprg p on p.id = c.prgid "
                                                 "where c.id = '%1'")
                                      .arg(classCode));
@@ -118,11 +120,12 @@ TEST_F(NoticesTest, TheStudentSeesHisNewGradesUntilHeOpensThem) {
     Deliver("teacher", classCode, 2);
     EXPECT_FALSE(Admin(QStringLiteral("select dt2 from dt.class where id = '%1'").arg(classCode)).isEmpty());
     // Exactly the class's students, once each.
-    EXPECT_EQ(Admin(QStringLiteral("select string_agg(stid || '/' || kind, ',' order by stid) from dt.delivery_notice "
-                                   "where clid = '%1'")
-                        .arg(classCode)),
-              Admin(QStringLiteral("select string_agg(stid || '/2', ',' order by stid) from dt.classd where clid = '%1'")
-                        .arg(classCode)));
+    EXPECT_EQ(
+        Admin(QStringLiteral("select string_agg(stid || '/' || kind, ',' order by stid) from dt.delivery_notice "
+                             "where clid = '%1'")
+                  .arg(classCode)),
+        Admin(QStringLiteral("select string_agg(stid || '/2', ',' order by stid) from dt.classd where clid = '%1'")
+                  .arg(classCode)));
     EXPECT_EQ(Admin(QStringLiteral("select count(*) from dt.delivery_notice where clid <> '%1'").arg(classCode)),
               QStringLiteral("0"));
 
@@ -136,8 +139,8 @@ TEST_F(NoticesTest, TheStudentSeesHisNewGradesUntilHeOpensThem) {
 
     ASSERT_TRUE(LogIn("student"));
     EXPECT_TRUE(window->lblNewGrades()->isVisible());
-    EXPECT_EQ(window->lblNewGrades()->text(), QStringLiteral("Νέοι βαθμοί: ") + course.trimmed() +
-                                                  QStringLiteral(" (Α' Εξεταστική)"));
+    EXPECT_EQ(window->lblNewGrades()->text(),
+              QStringLiteral("Νέοι βαθμοί: ") + course.trimmed() + QStringLiteral(" (Α' Εξεταστική)"));
     // The line is inside the window, above the bottom panel.
     EXPECT_LE(window->lblNewGrades()->geometry().bottom(), window->pnlBot()->geometry().top());
 

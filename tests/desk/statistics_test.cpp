@@ -52,11 +52,11 @@ protected:
     // half its students moved into group 2; its grades of kind 2 set by
     // hand: 8 in group 2, 4 elsewhere, one of the others missing.
     QString PrepareClass() {
-        const QString classCode = Admin(QStringLiteral(
-            "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' "
-            "and position('TE00001;' in coalesce(g.staffids, '')) > 0 "
-            "where c.deptid = 'DE' and c.state = 1 "
-            "and (select count(*) from dt.classd d where d.clid = c.id) >= 4"));
+        const QString classCode =
+            Admin(QStringLiteral("select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' "
+                                 "and position('TE00001;' in coalesce(g.staffids, '')) > 0 "
+                                 "where c.deptid = 'DE' and c.state = 1 "
+                                 "and (select count(*) from dt.classd d where d.clid = c.id) >= 4"));
         if (classCode.isEmpty()) return {};
         AdminDo(QStringLiteral("update dt.classd set grp = case when id in (select id from dt.classd where clid = '%1' "
                                "order by id limit (select count(*) / 2 from dt.classd where clid = '%1')) "
@@ -77,9 +77,8 @@ protected:
 TEST_F(StatisticsTest, TheGroupTeacherCountsOnlyHisGroupsAndTheResponsibleAll) {
     const QString classCode = PrepareClass();
     ASSERT_FALSE(classCode.isEmpty());
-    const int inGroup2 = Admin(QStringLiteral("select count(*) from dt.classd where clid = '%1' and grp = '2'")
-                                   .arg(classCode))
-                             .toInt();
+    const int inGroup2 =
+        Admin(QStringLiteral("select count(*) from dt.classd where clid = '%1' and grp = '2'").arg(classCode)).toInt();
     const int all = Admin(QStringLiteral("select count(*) from dt.classd where clid = '%1'").arg(classCode)).toInt();
     ASSERT_GT(inGroup2, 0);
     ASSERT_GT(all, inGroup2 + 1);
@@ -109,13 +108,13 @@ TEST_F(StatisticsTest, TheGroupTeacherCountsOnlyHisGroupsAndTheResponsibleAll) {
     EXPECT_EQ(group2.Current().given, inGroup2);
     // Earlier periods of the course: the rows of its earlier classes the
     // responsible teacher taught or whose group he teaches, counted by hand.
-    const int earlier = Admin(QStringLiteral(
-                                  "select count(*) from dt.classd d join dt.class o on o.id = d.clid "
-                                  "join dt.class c on c.id = '%1' and o.prgid = c.prgid and o.peridsort < c.peridsort "
-                                  "where o.staffid = '%2' or exists (select 1 from dt.clgrp g where g.clid = o.id "
-                                  "and g.grp = d.grp and position('%2;' in coalesce(g.staffids, '')) > 0)")
-                                  .arg(classCode, responsible))
-                            .toInt();
+    const int earlier =
+        Admin(QStringLiteral("select count(*) from dt.classd d join dt.class o on o.id = d.clid "
+                             "join dt.class c on c.id = '%1' and o.prgid = c.prgid and o.peridsort < c.peridsort "
+                             "where o.staffid = '%2' or exists (select 1 from dt.clgrp g where g.clid = o.id "
+                             "and g.grp = d.grp and position('%2;' in coalesce(g.staffids, '')) > 0)")
+                  .arg(classCode, responsible))
+            .toInt();
     EXPECT_EQ(panel.Earlier().given + panel.Earlier().missing, earlier);
 }
 
@@ -141,7 +140,8 @@ TEST_F(StatisticsTest, ScreenshotOfThePanel) {
     const QString dir = QStringLiteral(VELMORA_DESK_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString path =
-        dir + QLatin1Char('/') + qEnvironmentVariable("VELMORA_STATISTICS_ARTIFACT_NAME", QStringLiteral("grade-statistics.png"));
+        dir + QLatin1Char('/') +
+        qEnvironmentVariable("VELMORA_STATISTICS_ARTIFACT_NAME", QStringLiteral("grade-statistics.png"));
     const QImage shot = panel.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(path, "PNG"));

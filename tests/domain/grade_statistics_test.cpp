@@ -19,7 +19,12 @@ TEST(GradeStatisticsTest, FiguresMatchTheHandWorkedTable) {
         // 9 grades, sum 51; sorted 0 3 4.5 5 5.5 6.25 7 9.75 10; 6 of them 5 or more.
         {"odd",
          {7.0, 4.5, std::nullopt, 10.0, 5.0, 0.0, 6.25, std::nullopt, 9.75, 5.5, 3.0},
-         9, 2, 6, 51.0 / 9, 5.5, 6.0 / 9,
+         9,
+         2,
+         6,
+         51.0 / 9,
+         5.5,
+         6.0 / 9,
          {{0, 1}, {6, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {14, 1}, {19, 2}}},
         // Even count: the median is the mean of 4 and 6.
         {"even", {4.0, 8.0, 6.0, 2.5}, 4, 0, 2, 20.5 / 4, 5.0, 0.5, {{5, 1}, {8, 1}, {12, 1}, {16, 1}}},
@@ -66,7 +71,8 @@ TEST(GradeStatisticsTest, EarlierPeriodsComeFirstByTheirKeyAndTheCurrentClassLas
         {QStringLiteral("DE2521011"), QStringLiteral("252"), 20252, std::nullopt},
         {QStringLiteral("DE2511011"), QStringLiteral("251"), 20251, 7.0},
     };
-    const QList<PeriodStatistics> periods = StatisticsByPeriod(rows, QStringLiteral("DE2521011"), QStringLiteral("252"));
+    const QList<PeriodStatistics> periods =
+        StatisticsByPeriod(rows, QStringLiteral("DE2521011"), QStringLiteral("252"));
     ASSERT_EQ(periods.size(), 3);
     EXPECT_EQ(periods[0].period, QStringLiteral("242"));
     EXPECT_EQ(periods[1].period, QStringLiteral("251"));

@@ -16,8 +16,7 @@ TEST(PaperCodesTest, TheCodeAndDigestAreReadFromTypedOrScannedText) {
         {QStringLiteral("  acde3479kl \n"), QStringLiteral("ACDE3479KL"), {}},
         {QStringLiteral("ID=ACDE3479KL"), QStringLiteral("ACDE3479KL"), {}},
         // A ten-digit number before the code does not hide it.
-        {QStringLiteral("DHL,DE00007,1234567890;ACDE3479KL;") + digest, QStringLiteral("ACDE3479KL"),
-         digest.toLower()},
+        {QStringLiteral("DHL,DE00007,1234567890;ACDE3479KL;") + digest, QStringLiteral("ACDE3479KL"), digest.toLower()},
         // Only another ten-character word: taken, and the server will not know it.
         {QStringLiteral("1234567890"), QStringLiteral("1234567890"), {}},
         {QStringLiteral("ACDE3479K"), {}, {}},
@@ -75,8 +74,8 @@ TEST(PaperCodesTest, TheDescriptionNamesThePaper) {
     declaration.registration = QStringLiteral("42");
     declaration.issued = QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0));
     EXPECT_EQ(PaperDescription(declaration),
-              (QStringList{QStringLiteral("Έντυπο: Δήλωση μαθημάτων"), QStringLiteral("Σπουδαστής: DE00007 Αλεξίου Νίκος"),
-                           QStringLiteral("Δήλωση: αρ. 42"),
+              (QStringList{QStringLiteral("Έντυπο: Δήλωση μαθημάτων"),
+                           QStringLiteral("Σπουδαστής: DE00007 Αλεξίου Νίκος"), QStringLiteral("Δήλωση: αρ. 42"),
                            QStringLiteral("Εκτυπώθηκε: 05/01/2026 08:00:00 από DE00007 Αλεξίου Νίκος")}));
     EXPECT_TRUE(PaperDescription(PaperRecord{}).isEmpty());
 }
