@@ -1,5 +1,6 @@
 #include "app/window_libraries.h"
 
+#include "desk/desk_window.h"
 #include "shell/connection.h"
 #include "shell/main_actions.h"
 #include "staff/my_classes.h"
@@ -38,11 +39,18 @@ void RegisterStaffWindows(ClientSession& session) {
     session.SetMainActionHandler(MainAction::kMyClasses, [&session](const MainActionArgs&) { ShowMyClasses(session); });
 }
 
+// desk/: the secretariat's desk (its button shows for secretariat logins).
+void RegisterDeskWindows(ClientSession& session) {
+    session.SetMainActionHandler(MainAction::kSecretariatDesk,
+                                 [&session](const MainActionArgs&) { ShowSecretariatDesk(session); });
+}
+
 }  // namespace
 
 void RegisterWindowLibraries(ClientSession& session) {
     RegisterStudentWindows(session);
     RegisterStaffWindows(session);
+    RegisterDeskWindows(session);
 }
 
 }  // namespace velmora

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-charts-dev libqt6opengl6-dev
   libpq-dev libssl-dev
   postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev

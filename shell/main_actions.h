@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's buttons open: the windows of the window libraries
-// (student/, later staff/ and print/), installed into the session by the
+// (student/, desk/, later staff/ and print/), installed into the session by the
 // program (app/window_libraries.cpp), so the shell never names them.
 
 #include <QString>
@@ -21,6 +21,7 @@ enum class MainAction {
     kAnnouncements,     // btnAnakoin
     kWebAnnouncements,  // popup item 2
     kRemoteFiles,       // popup item 3
+    kSecretariatDesk,   // btnDesk (secretariat logins only)
 };
 
 // What the opened window gets.

@@ -16,16 +16,22 @@
 #include <QVBoxLayout>
 
 #include "data/client_socket.h"
+#include "data/db_error.h"
+#include "data/field_access.h"
+#include "data/query_dataset.h"
+#include "data/statements.h"
 #include "data/sql_helpers.h"
 #include "dialogs/message_window.h"
 #include "shell/connection.h"
 #include "shell/entry_points.h"
 #include "shell/first_window.h"
 #include "shell/password_window.h"
+#include "domain/delivery_notices.h"
 #include "domain/records.h"
 #include "domain/registration.h"
 #include "shell/session.h"
 #include "util/startup.h"
+#include "util/strings.h"
 
 namespace velmora {
 
@@ -97,6 +103,7 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
       verLabel_(new QLabel(pnlBot_)),
       btnClose_(Button(pnlBot_, "btnClose", QStringLiteral("Κλείσιμο"))),
       pm1_(new QMenu(this)),
+      lblNewGrades_(new QLabel(this)),
       session_(session) {
     setObjectName(QStringLiteral("MainF"));
     resize(444, 387);
@@ -145,10 +152,20 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
 
     myClasses_ = Button(pnlStaff_, "MyClasses", QStringLiteral("Οι Τάξεις Μου"));
     btnAnakoin_ = Button(pnlStaff_, "btnAnakoin", QStringLiteral("Ανακοίνωσεις"));
+    btnDesk_ = Button(pnlStaff_, "btnDesk", QStringLiteral("Γραμματεία"),
+                      QStringLiteral("Παραδόσεις βαθμολογιών των τάξεων και έλεγχος εντύπων"));
+    btnDesk_->hide();
     auto* staff = new QHBoxLayout(pnlStaff_);
     staff->setContentsMargins(4, 2, 4, 2);
     staff->addWidget(myClasses_);
     staff->addWidget(btnAnakoin_);
+    staff->addWidget(btnDesk_);
+
+    lblNewGrades_->setObjectName(QStringLiteral("lblNewGrades"));
+    lblNewGrades_->setWordWrap(true);
+    lblNewGrades_->setContentsMargins(6, 4, 6, 4);
+    lblNewGrades_->setStyleSheet(QStringLiteral("color: navy; background-color: #ffffc0;"));
+    lblNewGrades_->hide();
 
     mInfo_->setObjectName(QStringLiteral("mInfo"));
     mInfo_->setFixedHeight(kInfoHeight);
@@ -170,6 +187,7 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(pnlTop_);
     layout->addWidget(pnlStud_);
+    layout->addWidget(lblNewGrades_);
     layout->addWidget(pnlStaff_);
     layout->addWidget(mInfo_);
     layout->addStretch();
@@ -192,7 +210,10 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
         RunEntryPoint([&] { OpenDeclaration(session_, session_.LoginUser(), session_.UserCategory(), state, opener); });
     });
     connect(btnShowMyDEGS_, &QPushButton::clicked, this, [this] {
-        if (session_.IsStudent()) RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
+        if (!session_.IsStudent()) return;
+        RunAction(MainAction::kMyGrades, btnShowMyDEGS_->text());
+        // The grades window marks the notices seen.
+        ShowNewGrades();
     });
     connect(btnViewDhloseis_, &QPushButton::clicked, this, [this] {
         if (session_.IsStudent()) RunAction(MainAction::kOldDeclarations, btnViewDhloseis_->text());
@@ -203,6 +224,8 @@ TMainF::TMainF(ClientSession& session, QWidget* parent)
     connect(myClasses_, &QPushButton::clicked, this, [this] { RunAction(MainAction::kMyClasses, myClasses_->text()); });
     connect(btnAnakoin_, &QPushButton::clicked, this,
             [this] { RunAction(MainAction::kAnnouncements, btnAnakoin_->text()); });
+    connect(btnDesk_, &QPushButton::clicked, this,
+            [this] { RunAction(MainAction::kSecretariatDesk, btnDesk_->text()); });
 }
 
 TMainF::~TMainF() {
@@ -241,6 +264,40 @@ void TMainF::RunAction(MainAction action, const QString& caption) {
         DomainRecordsCreated(session_) ? DeptOb(session_).GetValue(QStringLiteral("REG_PERIOD")) : QString();
     args.remoteDir = session_.RemoteDirName();
     RunEntryPoint([&] { handler(args); });
+}
+
+void TMainF::ShowDeskButton() {
+    // The records say who the secretariat is; the desk's views refuse anyone else anyway.
+    bool secretariat = false;
+    try {
+        secretariat = SelectInt(session_, QStringLiteral("select F_IS_SECRETARIAT() from DUAL")) == 1;
+    } catch (const DbError& e) {
+        DebugLog(QStringLiteral("secretariat: ") + e.message());
+    }
+    btnDesk_->setVisible(secretariat);
+}
+
+void TMainF::ShowNewGrades() {
+    QList<DeliveryNotice> notices;
+    if (session_.IsStudent() && session_.LoggedIn()) {
+        try {
+            auto q = NewQuery(session_);
+            OpenSQL(*q, QStringLiteral("select p.NAME, n.KIND from DELIVERY_NOTICE n, CLASS c, DEPTPRG p "
+                                       "where n.CLID=c.ID and c.PRGID=p.ID and n.SEEN is null and n.STID=") +
+                            SQLQuote(session_.LoginUser()) + QStringLiteral(" order by n.DELIVERED, n.CLID, n.KIND"));
+            const int name = q->FindField(QStringLiteral("NAME"));
+            const int kind = q->FindField(QStringLiteral("KIND"));
+            for (int row = 0; row < q->RecordCount(); ++row)
+                notices.append({CellText(*q, row, name), qRound(q->CellValue(row, kind).toDouble())});
+        } catch (const DbError& e) {
+            // The buttons work without the line; the reason goes to the debug log.
+            DebugLog(QStringLiteral("delivery notices: ") + e.message());
+        }
+    }
+    const QString line = NewGradesLine(notices);
+    lblNewGrades_->setText(line);
+    lblNewGrades_->setVisible(!line.isEmpty());
+    if (loginDone_ || shown_) FitHeightToPanels();
 }
 
 void TMainF::SetConnectionLight(bool on) {
@@ -316,16 +373,19 @@ void TMainF::DoLogin() {
             titlePrefix_ = QStringLiteral("Σπουδαστές On-Line ");
             pnlStud_->show();
             mInfo_->hide();
+            ShowNewGrades();
             break;
         case Category::Staff:
             titlePrefix_ = QStringLiteral("Καθηγητές  On-Line ");
             pnlStaff_->show();
             mInfo_->hide();
+            ShowDeskButton();
             break;
         case Category::Other:
             titlePrefix_ = QStringLiteral("Διάφοροι On-Line ");
             pnlStaff_->show();
             mInfo_->hide();
+            ShowDeskButton();
             break;
         default: break;
     }

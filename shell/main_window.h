@@ -68,6 +68,15 @@ public:
     QPushButton* BitBtn3() const { return bitBtn3_; }
     QPushButton* MyClasses() const { return myClasses_; }
     QPushButton* btnAnakoin() const { return btnAnakoin_; }
+    // The secretariat's desk; shown only for logins the records mark as secretariat.
+    QPushButton* btnDesk() const { return btnDesk_; }
+    // The student's line of grades delivered since he last opened them.
+    QLabel* lblNewGrades() const { return lblNewGrades_; }
+
+    // Reads the student's unseen delivery notices and shows or hides the line.
+    void ShowNewGrades();
+    // Shows the desk button when the database counts the login as secretariat.
+    void ShowDeskButton();
 
     // Paints the connection light (lime when connected).
     void SetConnectionLight(bool on);
@@ -107,6 +116,8 @@ private:
     QPushButton* bitBtn3_;
     QPushButton* myClasses_;
     QPushButton* btnAnakoin_;
+    QPushButton* btnDesk_;
+    QLabel* lblNewGrades_;
     ClientSession& session_;
     QString titlePrefix_;
     bool shown_ = false;

@@ -236,6 +236,20 @@ void TQV3DEGF::showEvent(QShowEvent* event) {
     LoadGrades();
     edCode_->setText(studentCode_);
     edName_->setText(session_.UserFullName());
+    MarkNoticesSeen();
+}
+
+void TQV3DEGF::MarkNoticesSeen() {
+    // The student has seen his delivered grades: the main window's line goes.
+    if (!session_.IsStudent() || session_.LoginUser() != studentCode_) return;
+    try {
+        ExecStatement(session_,
+                      QStringLiteral("update DELIVERY_NOTICE set SEEN=SYSDATE where SEEN is null and STID=") +
+                          SQLQuote(studentCode_),
+                      true);
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+    }
 }
 
 // ---- Grades of every exam period

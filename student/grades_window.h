@@ -31,6 +31,8 @@ public:
     double CreditTotal() const;
     QString PrintTitle() const;
     void PrintClick();
+    // Marks the student's delivery notices seen (his own grades only).
+    void MarkNoticesSeen();
 
     TETwwDBGrid* Grid() const { return grid_; }
     TETASTA* Grades() const { return grades_; }

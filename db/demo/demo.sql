@@ -537,3 +537,12 @@ BEGIN
   END IF;
 END
 $$;
+
+-- The secretariat's desk is for the logins the records mark as secretariat.
+DO $$
+BEGIN
+  IF to_regclass('dt.secretariat') IS NOT NULL THEN
+    EXECUTE 'INSERT INTO dt.secretariat (login, comm) VALUES (''TD00001'', ''Γραμματεία'') ON CONFLICT DO NOTHING';
+  END IF;
+END
+$$;
