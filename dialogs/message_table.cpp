@@ -110,13 +110,13 @@ QString FormatMessage(const QString& format, const QStringList& args) {
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         if (c == u'%' && i + 1 < format.size()) {
-            const QChar spec = format.at(i + 1);
-            if (spec == u'%') {
+            const QChar directive = format.at(i + 1);
+            if (directive == u'%') {
                 out += u'%';
                 ++i;
                 continue;
             }
-            if (spec == u's' || spec == u'd') {
+            if (directive == u's' || directive == u'd') {
                 if (next < args.size()) out += args.at(next);
                 ++next;
                 ++i;
