@@ -7,6 +7,9 @@
 #include "dialogs/message_window.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -270,6 +273,43 @@ TETDBG::TETDBG(QWidget* parent) : DataGridBase(parent) {}
 int TETDBG::PrintChars(int pixels) const {
     const int chars = GridColumnChars(pixels);
     return (chars == 0 && pixels > 5) ? 1 : chars;
+}
+
+void ShowGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
+    Dataset* dataset = grid.GetDataset();
+    if (dataset == nullptr) return;
+    for (int f = 0; f < dataset->FieldCount(); ++f) dataset->FieldSettings(f).visible = false;
+    for (const GridColumn& column : columns) {
+        const int f = dataset->FindField(column.field);
+        if (f < 0) continue;
+        FieldDef& def = dataset->FieldSettings(f);
+        def.visible = true;
+        def.displayLabel = column.title;
+        if (column.width > 0) def.displayWidth = column.width;
+        if (!column.format.isEmpty()) def.displayFormat = column.format;
+    }
+    grid.Model()->RefreshColumns();
+    // The fields come in the statement's order; the grid shows the listed one.
+    QHeaderView* header = grid.horizontalHeader();
+    int position = 0;
+    for (const GridColumn& column : columns) {
+        const int logical = grid.Model()->FieldColumn(column.field);
+        if (logical < 0) continue;
+        const int visual = header->visualIndex(logical);
+        if (visual != position) header->moveSection(visual, position);
+        ++position;
+    }
+}
+
+void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
+    // The grids of these windows span them, inside the layout's margins.
+    int around = 0;
+    if (const QLayout* layout = window.layout())
+        around = layout->contentsMargins().left() + layout->contentsMargins().right();
+    int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    window.resize(wanted, window.height());
 }
 
 }  // namespace velmora

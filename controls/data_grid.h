@@ -105,4 +105,22 @@ int GridColumnChars(int pixels);
 // its title.
 int GridColumnPixels(const QFontMetrics& metrics, int chars, const QString& title);
 
+// A shown field of a grid: field, title, width in characters (0 keeps the
+// field's size), display format of a number.
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = 0;
+    QString format;
+};
+
+// Shows exactly these fields of the grid's dataset, in this order, with
+// their titles, widths and formats; every other field is hidden. Run it
+// after each open, since an open rebuilds the fields.
+void ShowGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
+
+// Widens the window (never narrows it) so its grid shows every column
+// without scrolling sideways, up to the width of the screen.
+void WidenWindowToGrid(QWidget& window, const DataGridBase& grid);
+
 }  // namespace velmora

@@ -73,42 +73,11 @@ void StaffGrid::MoveDown() {
     }
 }
 
-void SetStaffColumns(DataGridBase& grid, const QList<StaffColumn>& columns) {
-    Dataset* dataset = grid.GetDataset();
-    if (dataset == nullptr) return;
-    for (int f = 0; f < dataset->FieldCount(); ++f) dataset->FieldSettings(f).visible = false;
-    for (const StaffColumn& column : columns) {
-        const int f = dataset->FindField(column.field);
-        if (f < 0) continue;
-        FieldDef& def = dataset->FieldSettings(f);
-        def.visible = true;
-        def.displayLabel = column.title;
-        if (column.width > 0) def.displayWidth = column.width;
-        if (!column.format.isEmpty()) def.displayFormat = column.format;
-    }
-    grid.Model()->RefreshColumns();
-    // The fields come in the statement's order; the grid shows the listed one.
-    QHeaderView* header = grid.horizontalHeader();
-    int position = 0;
-    for (const StaffColumn& column : columns) {
-        const int logical = grid.Model()->FieldColumn(column.field);
-        if (logical < 0) continue;
-        const int visual = header->visualIndex(logical);
-        if (visual != position) header->moveSection(visual, position);
-        ++position;
-    }
+void SetStaffColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
+    if (grid.GetDataset() == nullptr) return;
+    ShowGridColumns(grid, columns);
     grid.FitColumnsToFields();
     if (QWidget* window = grid.window(); window != nullptr && window != &grid) WidenWindowToGrid(*window, grid);
-}
-
-void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
-    int around = 0;
-    if (const QLayout* layout = window.layout())
-        around = layout->contentsMargins().left() + layout->contentsMargins().right();
-    int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        wanted = std::min(wanted, screen->availableGeometry().width());
-    window.resize(wanted, window.height());
 }
 
 QString RowValue(const Dataset& dataset, int row, const QString& field) {

@@ -20,15 +20,6 @@ namespace velmora {
 class Dataset;
 class Session;
 
-// A column of a grid: field, title, width in characters (0 keeps the
-// field's size), display format of a number.
-struct StaffColumn {
-    QString field;
-    QString title;
-    int width = 0;
-    QString format;
-};
-
 // How an editable grid starts editing: typing, F2, double-click; never by
 // merely moving, whose closing editor would write back into the row left.
 inline constexpr QAbstractItemView::EditTriggers kTypingEditTriggers =
@@ -64,8 +55,7 @@ private:
 // Shows exactly these fields, in this order (every other one hidden), and
 // widens the window to show them all, up to the screen. Run it after each
 // open, since an open rebuilds the fields.
-void SetStaffColumns(DataGridBase& grid, const QList<StaffColumn>& columns);
-void WidenWindowToGrid(QWidget& window, const DataGridBase& grid);
+void SetStaffColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
 QString RowValue(const Dataset& dataset, int row, const QString& field);
 double RowNumber(const Dataset& dataset, int row, const QString& field);

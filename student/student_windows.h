@@ -8,12 +8,13 @@
 #include <QString>
 #include <QVariant>
 
+#include "controls/data_grid.h"
+
 class QWidget;
 
 namespace velmora {
 
 class Dataset;
-class DataGridBase;
 class Session;
 
 // What the main window's student buttons open (the program installs them,
@@ -22,24 +23,11 @@ class Session;
 void OpenMyGrades(const Session& session, const QString& login);
 void OpenOldDeclarations(const Session& session, const QString& login);
 
-// A column of a read-only grid: field, title, width in characters (0 keeps
-// the field's size), display format of a number.
-struct GridColumn {
-    QString field;
-    QString title;
-    int width = 0;
-    QString format;
-};
-
 // Makes the grid read-only with whole-row selection, and shows exactly these
 // fields, in this order; every other field of the dataset is hidden; the
 // window widens to show them all (up to the screen). Run it after each
 // open, since an open rebuilds the fields.
 void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
-
-// Widens the window (never narrows it) so its grid shows every column
-// without scrolling sideways, up to the width of the screen.
-void WidenToShowAllColumns(QWidget& window, const DataGridBase& grid);
 
 // A window about a student opens only for the session's logged-in student
 // himself, once his record has been loaded.
