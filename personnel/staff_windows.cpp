@@ -195,11 +195,9 @@ TxEDStaf2F::TxEDStaf2F(Session& session, const QString& code, TETASTA* list, int
         });
         edits_[field] = date;
         place(caption, date, field == kDateFields[0] ? 0 : 1);
-        if (field == kDateFields[0]) {
-            combo(QStringLiteral("Ασφαλ.Ταμείο :"), QStringLiteral("ASFAL"), QStringLiteral("dcb_QASFAL"), 2);
-            ++row;
-        }
     }
+    combo(QStringLiteral("Ασφαλ.Ταμείο :"), QStringLiteral("ASFAL"), QStringLiteral("dcb_QASFAL"), 2);
+    ++row;
     combo(QStringLiteral("Υπηκοότητα :"), QStringLiteral("YPHKOOT"), QStringLiteral("dcb_YPHKOOT"), 2);
     ++row;
     mmComm_ = new QPlainTextEdit(this);
