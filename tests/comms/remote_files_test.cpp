@@ -166,6 +166,25 @@ TEST_F(RemoteFilesTest, QuotaAndTransferLimitRefusalsAreShownAndNothingIsStored)
     EXPECT_EQ(w->RemoteNames(), QStringList({"fits.bin", "yli.txt"}));
 }
 
+// A file gone from the server between listing and fetching: the user is
+// told, and nothing is written locally.
+TEST_F(RemoteFilesTest, AFailedFetchIsShownAndWritesNothing) {
+    LogIn("teacher");
+    const fs::path remote = PrepareRemote();
+    auto w = Open();
+    ASSERT_EQ(w->RemoteNames(), QStringList{"yli.txt"});
+    fs::remove(remote / "yli.txt");
+    w->SelectRemote({"yli.txt"});
+    w->btnGet()->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(TxRemDir1F::GetFailedText())) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(local + "/yli.txt"));
+    // Nothing selected: nothing asked, nothing sent.
+    w->RemoteList()->clearSelection();
+    w->btnDelete()->click();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
 TEST_F(RemoteFilesTest, LocalFolderNavigationAndTheKeptFolder) {
     LogIn("teacher");
     PrepareRemote();
