@@ -1,5 +1,8 @@
 #include "app/window_libraries.h"
 
+#include "comms/announcement_windows.h"
+#include "comms/remote_files_window.h"
+#include "comms/web_announcement_window.h"
 #include "desk/desk_window.h"
 #include "shell/connection.h"
 #include "shell/main_actions.h"
@@ -45,12 +48,24 @@ void RegisterDeskWindows(ClientSession& session) {
                                  [&session](const MainActionArgs&) { ShowSecretariatDesk(session); });
 }
 
+// comms/: the staff button "Ανακοινώσεις" and the popup items of the web
+// announcements and the remote files.
+void RegisterCommsWindows(ClientSession& session) {
+    session.SetMainActionHandler(MainAction::kAnnouncements,
+                                 [&session](const MainActionArgs&) { ShowAnnouncements(session); });
+    session.SetMainActionHandler(MainAction::kRemoteFiles,
+                                 [&session](const MainActionArgs& args) { ShowRemoteFiles(session, args.remoteDir); });
+    session.SetMainActionHandler(MainAction::kWebAnnouncements,
+                                 [&session](const MainActionArgs&) { ShowWebAnnouncement(session); });
+}
+
 }  // namespace
 
 void RegisterWindowLibraries(ClientSession& session) {
     RegisterStudentWindows(session);
     RegisterStaffWindows(session);
     RegisterDeskWindows(session);
+    RegisterCommsWindows(session);
 }
 
 }  // namespace velmora

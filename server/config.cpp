@@ -60,6 +60,9 @@ const std::vector<SettingInfo> kSettings = {
      "Database connections shared by all sessions; velmoractl sizes PostgreSQL's max_connections to fit."},
     {"pool_wait_ms", &S::poolWaitMs, "ms", 0, 600000,
      "How long a statement waits for a free database connection before it is refused."},
+    {"folder_quota_bytes", &S::folderQuotaBytes, "bytes", 0, 1024 * 1024 * kMiB,
+     "Bytes all files of one remote folder may hold; a file that would pass it is refused when sent (0: no "
+     "quota). A file over the transfer limit (max_answer_bytes less 1024) is refused when sent too."},
 };
 
 std::string Trim(const std::string& s) {

@@ -48,6 +48,7 @@ struct ServerConfig {
     int failedLoginLockoutSeconds = 300;
     int poolSize = 20;
     int poolWaitMs = 5000;
+    std::size_t folderQuotaBytes = 200 * 1024 * 1024;
 
     // Applies one "key = value" setting; returns an error text for an unknown
     // key or a value that is unreadable or out of its range.

@@ -1,5 +1,7 @@
 #include "server/folders.h"
 
+#include "server/file_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -56,10 +58,31 @@ private:
 
 }  // namespace
 
-UserFolders::UserFolders(std::string root, std::vector<std::string> allowed)
-    : root_(std::move(root)), allowed_(std::move(allowed)) {}
+// Room for the answer frame's own fields besides the content.
+std::size_t FileTransferLimit(std::size_t maxAnswerBytes) {
+    return maxAnswerBytes > 1024 ? maxAnswerBytes - 1024 : maxAnswerBytes;
+}
+
+UserFolders::UserFolders(std::string root, std::vector<std::string> allowed, FolderLimits limits)
+    : root_(std::move(root)), limits_(limits) {
+    // A folder name without a UTF-8 form cannot exist on disk; it is left out.
+    for (const auto& folder : allowed)
+        if (auto disk = WireNameToDisk(folder)) allowed_.push_back(*disk);
+}
 
 std::optional<UserFolders::Resolved> UserFolders::Resolve(const std::string& clientPath, std::string& error) const {
+    auto resolved = ResolveToDisk(clientPath, error);
+    if (!resolved) error = DiskTextToWire(error);
+    return resolved;
+}
+
+std::optional<UserFolders::Resolved> UserFolders::ResolveToDisk(const std::string& wirePath, std::string& error) const {
+    const auto converted = WireNameToDisk(wirePath);
+    if (!converted) {
+        error = "the path holds a byte that is no Windows-1253 character";
+        return std::nullopt;
+    }
+    const std::string& clientPath = *converted;
     if (clientPath.empty()) {
         error = "empty path";
         return std::nullopt;
@@ -112,10 +135,16 @@ int UserFolders::OpenDirectory(const Resolved& path, std::size_t depth, std::str
 }
 
 std::optional<std::vector<FolderEntry>> UserFolders::List(const std::string& clientFolder, std::string& error) const {
-    auto resolved = Resolve(clientFolder, error);
-    if (!resolved) return std::nullopt;
+    auto resolved = ResolveToDisk(clientFolder, error);
+    if (!resolved) {
+        error = DiskTextToWire(error);
+        return std::nullopt;
+    }
     const int dirFd = OpenDirectory(*resolved, resolved->parts.size(), error);
-    if (dirFd < 0) return std::nullopt;
+    if (dirFd < 0) {
+        error = DiskTextToWire(error);
+        return std::nullopt;
+    }
 
     std::string base = resolved->folder;
     for (const auto& part : resolved->parts) base += "\\" + part;
@@ -143,9 +172,14 @@ std::optional<std::vector<FolderEntry>> UserFolders::List(const std::string& cli
             if (::fstatat(item.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // links and devices are not listed
             if (entries.size() >= kMaxListEntries) break;
+            // The client names entries in Windows-1253; one it could not name
+            // back is left out of the listing (and out of its sub-folders).
+            const auto wireFolder = DiskNameToWire(item.clientPath);
+            const auto wireName = DiskNameToWire(name);
+            if (!wireFolder || !wireName) continue;
             FolderEntry out;
-            out.fullPath = item.clientPath;
-            out.fileName = name;
+            out.fullPath = *wireFolder;
+            out.fileName = *wireName;
             out.isFolder = S_ISDIR(st.st_mode);
             out.size = out.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
             out.modified = st.st_mtime;
@@ -167,9 +201,18 @@ FolderResult UserFolders::DeleteFiles(const std::string& clientFolder, const std
     auto resolved = Resolve(clientFolder, result.error);
     if (!resolved) return result;
     Fd dir(OpenDirectory(*resolved, resolved->parts.size(), result.error));
-    if (dir.get() < 0) return result;
+    if (dir.get() < 0) {
+        result.error = DiskTextToWire(result.error);
+        return result;
+    }
     std::string failures;
-    for (const auto& name : names) {
+    for (const auto& wireName : names) {
+        const auto converted = WireNameToDisk(wireName);
+        if (!converted) {
+            failures += wireName + ": not a Windows-1253 name; ";
+            continue;
+        }
+        const std::string& name = *converted;
         if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
             failures += name + ": not a file name; ";
             continue;
@@ -186,12 +229,12 @@ FolderResult UserFolders::DeleteFiles(const std::string& clientFolder, const std
         ++deleted;
     }
     result.ok = failures.empty();
-    result.error = failures;
+    result.error = DiskTextToWire(failures);
     return result;
 }
 
 int UserFolders::OpenParentOf(const std::string& clientPath, std::string& name, std::string& error) const {
-    auto resolved = Resolve(clientPath, error);
+    auto resolved = ResolveToDisk(clientPath, error);
     if (!resolved) return -1;
     if (resolved->parts.empty()) {
         error = "a file name is needed";
@@ -201,15 +244,89 @@ int UserFolders::OpenParentOf(const std::string& clientPath, std::string& name, 
     return OpenDirectory(*resolved, resolved->parts.size() - 1, error);
 }
 
+std::uint64_t UserFolders::UsedBytes(const std::string& folder) const {
+    const auto disk = WireNameToDisk(folder);
+    return disk ? UsedBytesOnDisk(*disk) : 0;
+}
+
+std::uint64_t UserFolders::UsedBytesOnDisk(const std::string& diskFolder) const {
+    std::string error;
+    const int top = OpenDirectory(Resolved{diskFolder, {}}, 0, error);
+    if (top < 0) return 0;
+    std::uint64_t used = 0;
+    std::size_t seen = 0;
+    struct Pending {
+        int fd;
+        int depth;
+    };
+    std::vector<Pending> pending{{top, 0}};
+    while (!pending.empty()) {
+        const Pending item = pending.back();
+        pending.pop_back();
+        DIR* dir = ::fdopendir(item.fd);
+        if (!dir) {
+            ::close(item.fd);
+            continue;
+        }
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (++seen > kMaxListEntries) break;
+            struct stat st {};
+            if (::fstatat(item.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISREG(st.st_mode)) used += static_cast<std::uint64_t>(st.st_size);
+            if (S_ISDIR(st.st_mode) && item.depth + 1 < kMaxListDepth) {
+                const int sub = ::openat(item.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0) pending.push_back({sub, item.depth + 1});
+            }
+        }
+        ::closedir(dir);
+    }
+    return used;
+}
+
 FolderResult UserFolders::Put(const std::string& clientPath, const std::string& content) const {
+    FolderResult result = PutOnDisk(clientPath, content);
+    result.error = DiskTextToWire(result.error);
+    return result;
+}
+
+FolderResult UserFolders::Get(const std::string& clientPath, std::size_t maxBytes, std::string& content) const {
+    FolderResult result = GetFromDisk(clientPath, maxBytes, content);
+    result.error = DiskTextToWire(result.error);
+    return result;
+}
+
+FolderResult UserFolders::PutOnDisk(const std::string& clientPath, const std::string& content) const {
     FolderResult result;
+    const auto resolved = ResolveToDisk(clientPath, result.error);
+    if (!resolved) return result;
     std::string name;
     Fd dir(OpenParentOf(clientPath, name, result.error));
     if (dir.get() < 0) return result;
+    if (limits_.transferBytes > 0 && content.size() > limits_.transferBytes) {
+        result.error = name + ": the file is " + std::to_string(content.size()) +
+                       " bytes, over the transfer limit of " + std::to_string(limits_.transferBytes) +
+                       " bytes (max_answer_bytes); it could not be fetched back";
+        return result;
+    }
     struct stat st {};
-    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         result.error = name + " is not a plain file";
         return result;
+    }
+    if (limits_.quotaBytes > 0) {
+        // The file it replaces no longer counts.
+        const std::uint64_t replaced = exists ? static_cast<std::uint64_t>(st.st_size) : 0;
+        const std::uint64_t used = UsedBytesOnDisk(resolved->folder);
+        const std::uint64_t after = (used > replaced ? used - replaced : 0) + content.size();
+        if (after > limits_.quotaBytes) {
+            result.error = name + ": the remote folder " + resolved->folder + " would hold " + std::to_string(after) +
+                           " bytes, over its quota of " + std::to_string(limits_.quotaBytes) +
+                           " bytes (folder_quota_bytes)";
+            return result;
+        }
     }
     // Written under a temporary name and renamed, so a broken transfer never
     // leaves a half file in place of the old one.
@@ -240,7 +357,8 @@ FolderResult UserFolders::Put(const std::string& clientPath, const std::string& 
     return result;
 }
 
-FolderResult UserFolders::Get(const std::string& clientPath, std::size_t maxBytes, std::string& content) const {
+FolderResult UserFolders::GetFromDisk(const std::string& clientPath, std::size_t maxBytes,
+                                      std::string& content) const {
     FolderResult result;
     content.clear();
     std::string name;

@@ -450,7 +450,9 @@ private:
         }
         admitted_ = true;
         login_ = user;
-        folders_ = std::make_unique<UserFolders>(cfg.foldersRoot, account_->Folders());
+        folders_ = std::make_unique<UserFolders>(
+            cfg.foldersRoot, account_->Folders(),
+            FolderLimits{cfg.folderQuotaBytes, FileTransferLimit(cfg.maxAnswerBytes)});
         Log(Who(), "logged in as " + role);
         Enter(SessionState::kIdle);
         return Send(wire::LoginAnswer{id, true, "verified"});
@@ -571,9 +573,7 @@ private:
         }
         if (auto* get = std::get_if<wire::GetFileRequest>(&message)) {
             std::string content;
-            // Room for the frame's own fields besides the content.
-            const std::size_t room = cap > 1024 ? cap - 1024 : cap;
-            const FolderResult result = folders_->Get(get->remote_name, room, content);
+            const FolderResult result = folders_->Get(get->remote_name, FileTransferLimit(cap), content);
             if (!result.ok) {
                 Log(Who(), "file not delivered: " + result.error);
                 return Send(wire::ErrorAnswer{get->request_id, result.error});
