@@ -4,9 +4,11 @@
 #include "comms/remote_files_window.h"
 #include "comms/web_announcement_window.h"
 #include "desk/desk_window.h"
+#include "personnel/staff_windows.h"
 #include "shell/connection.h"
 #include "shell/main_actions.h"
 #include "staff/my_classes.h"
+#include "staff/staff_windows.h"
 #include "student/declaration_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
@@ -40,6 +42,13 @@ void RegisterStudentWindows(ClientSession& session) {
 // laboratory groups open.
 void RegisterStaffWindows(ClientSession& session) {
     session.SetMainActionHandler(MainAction::kMyClasses, [&session](const MainActionArgs&) { ShowMyClasses(session); });
+    // My classes posts an announcement about a class's course (comms/), and
+    // the group editor picks teachers from the staff list (personnel/).
+    StaffWindowHooks().newClassAnnouncement = [](Session& on, const QString& login, const QString& course,
+                                                 const QString& classCode) {
+        NewAnnouncement(on, 1, login, course, classCode, 1);
+    };
+    StaffWindowHooks().pickStaff = [](Session& on) { return PickStaff(on, QStringLiteral("1"), QString()); };
 }
 
 // desk/: the secretariat's desk (its button shows for secretariat logins).
