@@ -155,6 +155,12 @@ QString DeliveryDeadlineText(const QDate& today) {
            QStringLiteral("Επικοινωνήστε με την γραμματεία του τμήματος για την διευθέτηση");
 }
 
+QString MissingGradesQuestionText(int missing, int students) {
+    return QStringLiteral("Προσοχή! Λείπουν βαθμοί: %1 από τους %2 σπουδαστές της τάξης δεν έχουν βαθμό.\nΣυνέχεια?")
+        .arg(missing)
+        .arg(students);
+}
+
 QString DeliveryQuestionText() {
     return QStringList{QStringLiteral("Παράδοση Βαθμολογίας"), QStringLiteral("----------------------------------------"),
                        QStringLiteral("Προσοχή! Μετά την παράδοση της βαθμολογίας δεν θα μπορείτε να κάνετε"),

@@ -92,6 +92,9 @@ QString DeliverySQL(int kind, const QString& classCode);
 bool DeliveryDeadlinePassed(const QString& deadline, const QDate& today);
 QString DeliveryDeadlineText(const QDate& today);
 QString DeliveryQuestionText();
+// Asked before the delivery question when students of the kind have no
+// grade yet: how many of how many.
+QString MissingGradesQuestionText(int missing, int students);
 QString DeliveryDoneText();
 QString OnlyDelivererText(const QString& staff);
 

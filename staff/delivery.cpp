@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "controls/grade_statistics_panel.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
 #include "data/session.h"
@@ -80,10 +83,16 @@ TxParadoshBathmF::TxParadoshBathmF(Session& session, const QString& classCode, Q
     bottomLayout->addWidget(edDelivered_, 1, 1);
     bottomLayout->addWidget(btnDeliver_, 0, 2, 2, 1);
 
+    // What the teacher is about to deliver, at a glance: grades given and
+    // missing and their distribution beside the earlier periods.
+    stats_ = new GradeStatisticsPanel(this);
+    stats_->setObjectName(QStringLiteral("pnlStatistics"));
+    stats_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top_);
     layout->addWidget(middle_);
     layout->addWidget(bottom_);
+    layout->addWidget(stats_, 1);
     layout->addStretch();
     middle_->setEnabled(false);
     bottom_->setEnabled(false);
@@ -121,6 +130,11 @@ void TxParadoshBathmF::PrepareKind(int kind) {
         DataShowMess(e.message());
         return;
     }
+    statsLoaded_ = stats_->Load(session_, classCode_, kind, QString());
+    if (statsLoaded_) {
+        stats_->show();
+        resize(std::max(width(), 900), std::max(height(), 640));
+    }
     const QString deadline = record_->GetValue(DeadlineColumn(kind));
     const QString delivered = record_->GetValue(DeliveryColumn(kind));
     edDeadline_->setText(deadline.left(10));
@@ -143,6 +157,10 @@ void TxParadoshBathmF::PrepareKind(int kind) {
 
 void TxParadoshBathmF::DeliverClick() {
     if (kind_ < 0 || !btnDeliver_->isEnabled()) return;
+    if (statsLoaded_ && stats_->Current().missing > 0 &&
+        !AskConfirm(MissingGradesQuestionText(stats_->Current().missing,
+                                              stats_->Current().missing + stats_->Current().given)))
+        return;
     if (!AskConfirm(DeliveryQuestionText())) return;
     try {
         ExecStamped(session_, DeliverySQL(kind_, classCode_), 1);

@@ -18,6 +18,7 @@ namespace velmora {
 
 class Session;
 class TCLASSOb;
+class GradeStatisticsPanel;
 
 class TxParadoshBathmF : public TF102Form {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     QLineEdit* edDeadline() const { return edDeadline_; }
     QLineEdit* edDelivered() const { return edDelivered_; }
     QPushButton* btnDeliver() const { return btnDeliver_; }
+    // The figures of the prepared kind (hidden before a kind is prepared).
+    GradeStatisticsPanel* Statistics() const { return stats_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +69,8 @@ private:
     QLineEdit* edDeadline_;
     QLineEdit* edDelivered_;
     QPushButton* btnDeliver_;
+    GradeStatisticsPanel* stats_;
+    bool statsLoaded_ = false;
     bool shown_ = false;
 };
 

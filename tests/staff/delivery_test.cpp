@@ -6,7 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include "controls/grade_statistics_panel.h"
+#include "dialogs/message_window.h"
 
 #include "data/db_error.h"
 #include "data/query_dataset.h"
@@ -53,6 +57,8 @@ TEST_F(DeliveryTest, DeliveringAKindStampsItAndTheDatabaseThenRefusesTheKind) {
     LogInTeacher("teacher");
     const QString cls = GradingClass(me, false);
     ASSERT_FALSE(cls.isEmpty());
+    // Every student graded: the delivery asks only its own question.
+    AdminDo(QStringLiteral("update dt.classd set deg2 = 7.5 where clid = '") + cls + u'\'');
     TxParadoshBathmF window(session(), cls);
     window.show();
     EXPECT_TRUE(window.TopPanel()->isEnabled());
@@ -97,6 +103,37 @@ TEST_F(DeliveryTest, DeliveringAKindStampsItAndTheDatabaseThenRefusesTheKind) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Missing grades of the kind are shown in the statistics beside the window
+// and asked about once more; declining leaves the kind undelivered.
+TEST_F(DeliveryTest, MissingGradesAreAskedAboutBeforeTheDelivery) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    ASSERT_FALSE(cls.isEmpty());
+    AdminDo(QStringLiteral("update dt.classd set deg2 = 7 where clid = '") + cls + u'\'');
+    AdminDo(QStringLiteral("update dt.classd set deg2 = null where id = (select min(id) from dt.classd where clid = '") +
+            cls + QStringLiteral("')"));
+    const int students = Admin(QStringLiteral("select count(*) from dt.classd where clid = '") + cls + u'\'').toInt();
+    ASSERT_GE(students, 1);
+    TxParadoshBathmF window(session(), cls);
+    window.show();
+    window.ChoosePeriod();
+    window.ChooseKindItem(1);
+    ASSERT_TRUE(window.Statistics()->isVisible());
+    EXPECT_EQ(window.Statistics()->Current().missing, 1);
+    EXPECT_EQ(window.Statistics()->Current().given, students - 1);
+    ASSERT_TRUE(window.btnDeliver()->isEnabled());
+    QString asked;
+    DriveNextModal([&asked](QDialog* dialog) {
+        if (auto* message = qobject_cast<TzzErrorF*>(dialog)) asked = message->M1()->toPlainText();
+        dialog->reject();
+        return true;
+    });
+    window.btnDeliver()->click();
+    EXPECT_EQ(asked, MissingGradesQuestionText(1, students));
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt2")).isEmpty()) << "declined, yet delivered";
+}
+
 TEST_F(DeliveryTest, PastTheDeadlineTheWindowClosesWithTheMessage) {
     LogInTeacher("teacher");
     const QString cls = GradingClass(me, false);
@@ -126,6 +163,7 @@ TEST_F(DeliveryTest, PastTheDeadlineTheWindowClosesWithTheMessage) {
 TEST_F(DeliveryTest, ADeliveryFromMyClassesReloadsTheList) {
     LogInTeacher("teacher");
     const QString cls = GradingClass(me, false);
+    AdminDo(QStringLiteral("update dt.classd set deg1 = 6 where clid = '") + cls + u'\'');
     TxQV3GroupsF classes(session());
     classes.show();
     ASSERT_TRUE(classes.Classes()->Locate(QStringLiteral("ID"), cls));
