@@ -2,6 +2,10 @@
 
 #include "shell/connection.h"
 #include "shell/main_actions.h"
+#include "print/declaration_print.h"
+#include "print/grade_sheet.h"
+#include "print/grid_report.h"
+#include "controls/print_hooks.h"
 #include "student/declaration_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
@@ -31,8 +35,20 @@ void RegisterStudentWindows(ClientSession& session) {
     });
 }
 
+// print/: the declaration print-out and the grade sheets, which the
+// student's and the teacher's windows reach through the session.
+void RegisterPrintOuts(ClientSession& session) {
+    session.Services().showDeclPrint = print::ShowDeclPrint;
+    session.Services().printGradeSheet = print::PrintGradeSheet;
+    // The grids' print-outs (the hooks are the program's, not a session's).
+    SetGridPrintHook(print::PrintGrid);
+}
+
 }  // namespace
 
-void RegisterWindowLibraries(ClientSession& session) { RegisterStudentWindows(session); }
+void RegisterWindowLibraries(ClientSession& session) {
+    RegisterStudentWindows(session);
+    RegisterPrintOuts(session);
+}
 
 }  // namespace velmora

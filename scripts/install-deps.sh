@@ -10,6 +10,7 @@ packages=(
   postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  libqrencode-dev libzxing-dev zxing-cpp-tools poppler-utils
 )
 
 missing=()
