@@ -5,6 +5,7 @@
 #include "print/declaration_print.h"
 #include "print/grade_sheet.h"
 #include "print/grid_report.h"
+#include "print/string_grid_print.h"
 #include "controls/print_hooks.h"
 #include "student/declaration_window.h"
 #include "student/grades_window.h"
@@ -42,6 +43,7 @@ void RegisterPrintOuts(ClientSession& session) {
     session.Services().printGradeSheet = print::PrintGradeSheet;
     // The grids' print-outs (the hooks are the program's, not a session's).
     SetGridPrintHook(print::PrintGrid);
+    SetStringGridPrintHook(print::PrintStringGrid);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ public:
         NewPage();
         for (const Section& section : r_.sections) {
             if (!section.detail.enabled && !section.header.enabled) continue;
+            if (section.startsPage && y_ > top_ + 1e-6) NewPage();
             const bool header = section.header.enabled;
             // A header with no room for its first row goes to the next page.
             const double firstRow = section.rows.isEmpty() || !section.detail.enabled ? 0 : section.detail.heightMm;

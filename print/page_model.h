@@ -130,6 +130,7 @@ struct Section {
     Band header{BandKind::GroupHeader, 0, false, {}};
     Band detail{BandKind::Detail, 5, true, {}};
     QList<Row> rows;
+    bool startsPage = false;  // begins on a fresh page
 };
 
 class BandedReport {

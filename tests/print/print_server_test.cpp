@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -292,7 +293,9 @@ TEST_F(PrintServerTest, WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile)
     SetReportOutputHook(nullptr);
     const QString me = LogIn("finalised-student");
     const QString reg = Admin(QStringLiteral("select max(id)::text from dt.studreg where stid = '%1' and finalized = 1").arg(me));
-    const QString pdf = testing::ArtifactPath(QStringLiteral("declaration-saved-by-user.pdf"));
+    // Named by platform: the X server run goes on beside the offscreen one.
+    const QString pdf = testing::ArtifactPath(QStringLiteral("declaration-saved-by-user-") +
+                                              QGuiApplication::platformName() + QStringLiteral(".pdf"));
     QFile::remove(pdf);
     bool asked = false;
     driver.On("QFileDialog", [&](QWidget* w) {
