@@ -9,6 +9,11 @@
 #include "shell/main_actions.h"
 #include "staff/my_classes.h"
 #include "staff/staff_windows.h"
+#include "print/declaration_print.h"
+#include "print/grade_sheet.h"
+#include "print/grid_report.h"
+#include "print/string_grid_print.h"
+#include "controls/print_hooks.h"
 #include "student/declaration_window.h"
 #include "student/grades_window.h"
 #include "student/history_window.h"
@@ -68,6 +73,16 @@ void RegisterCommsWindows(ClientSession& session) {
                                  [&session](const MainActionArgs&) { ShowWebAnnouncement(session); });
 }
 
+// print/: the declaration print-out and the grade sheets, which the
+// student's and the teacher's windows reach through the session.
+void RegisterPrintOuts(ClientSession& session) {
+    session.Services().showDeclPrint = print::ShowDeclPrint;
+    session.Services().printGradeSheet = print::PrintGradeSheet;
+    // The grids' print-outs (the hooks are the program's, not a session's).
+    SetGridPrintHook(print::PrintGrid);
+    SetStringGridPrintHook(print::PrintStringGrid);
+}
+
 }  // namespace
 
 void RegisterWindowLibraries(ClientSession& session) {
@@ -75,6 +90,7 @@ void RegisterWindowLibraries(ClientSession& session) {
     RegisterStaffWindows(session);
     RegisterDeskWindows(session);
     RegisterCommsWindows(session);
+    RegisterPrintOuts(session);
 }
 
 }  // namespace velmora

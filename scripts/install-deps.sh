@@ -14,6 +14,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   dpkg-dev fakeroot desktop-file-utils
   haproxy
+  libqrencode-dev libzxing-dev zxing-cpp-tools poppler-utils
 )
 
 missing=()

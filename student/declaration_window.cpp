@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "controls/data_grid.h"
+#include "controls/print_hooks.h"
 #include "controls/string_grid.h"
 #include "data/client_socket.h"
 #include "data/db_error.h"
@@ -107,10 +108,6 @@ QString DeclState(const Dataset& dataset) {
 QStringList DeclarationFilterChoices() {
     return {QStringLiteral("Όλα τα μαθήματα"), QStringLiteral("Μόνο τα επιτρεπόμενα"),
             QStringLiteral("Μόνο τα δηλωμένα")};
-}
-
-QString TxDHLODH2F::PrintingUnavailableText() {
-    return QStringLiteral("Η εκτύπωση της δήλωσης δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση.");
 }
 
 TxDHLODH2F::TxDHLODH2F(Session& session, const QString& student, const QString& registration, QWidget* parent)
@@ -698,7 +695,16 @@ bool TxDHLODH2F::Finalize() {
 
 void TxDHLODH2F::PrintDeclaration() {
     if (finalized_) {
-        tellUser(PrintingUnavailableText());
+        const auto& print = session_.Services().showDeclPrint;
+        if (!print) {
+            tellUser(PrintingNotAvailableText());
+            return;
+        }
+        try {
+            print(session_, student_, registration_, true);
+        } catch (const DbError& e) {
+            tellUser(e.message());
+        }
         return;
     }
     tellUser(

@@ -94,9 +94,6 @@ public:
     void PrintDeclaration();
     void ChooseTextbook();
 
-    // Shown instead of a print-out while printing is not built yet.
-    static QString PrintingUnavailableText();
-
     void done(int result) override;
 
     // The course keys whose state or textbook differ from the saved state.

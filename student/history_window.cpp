@@ -144,8 +144,17 @@ void TShowDhlOneF::LoadClasses() {
 
 void TShowDhlOneF::PrintClick() {
     if (IsEmptyDS(*registrations_) || FieldIntNull(*registrations_, QStringLiteral("ID")) == NoInt) return;
-    // The declaration print-out is not part of this build yet.
-    DataShowMess(PrintingNotAvailableText());
+    const auto& print = session_.Services().showDeclPrint;
+    if (!print) {
+        DataShowMess(PrintingNotAvailableText());
+        return;
+    }
+    // The plain copy, with the void mark, in preview.
+    try {
+        print(session_, studentCode_, QString::number(FieldInt(*registrations_, QStringLiteral("ID"))), false);
+    } catch (const DbError& e) {
+        DataShowMess(e.message());
+    }
 }
 
 void TShowDhlOneF::showEvent(QShowEvent* event) {

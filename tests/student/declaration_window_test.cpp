@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "controls/print_hooks.h"
 #include "controls/data_grid.h"
 #include "domain/registration.h"
 
@@ -378,7 +379,8 @@ TEST_F(DeclarationWindowTest, FinalisationAcceptedFreezesTheDeclaration) {
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Μετά την Οριστικοποίηση δεν θα μπορείτε να κάνετε καμία μεταβολή "
                                                  "στην δήλωση! Να οριστικοποιηθεί?"),
                                   QStringLiteral("Η δήλωση οριστικοποιήθηκε. Θέλετε να εκτυπωθεί?")}));
-    EXPECT_EQ(told, QStringList{TxDHLODH2F::PrintingUnavailableText()});
+    // No print-out installed in this session: the user is told so.
+    EXPECT_EQ(told, QStringList{PrintingNotAvailableText()});
     EXPECT_EQ(Admin(QStringLiteral("select finalized from dt.studreg where id = %1").arg(registration)),
               QStringLiteral("1"));
     QStringList expected{ClassCodeOf(keys[0]) + QStringLiteral("|0|"), ClassCodeOf(keys[1]) + QStringLiteral("|1|")};
@@ -685,9 +687,16 @@ TEST_F(DeclarationWindowTest, AFinalisedDeclarationOpensForViewingAndPrinting) {
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("PrintBtn"))->isEnabled());
     EXPECT_EQ(w.WorkingValue(idx, QStringLiteral("C_DHL")), QStringLiteral("1"));
     EXPECT_FALSE(w.EditShownRow(idx, QStringLiteral("C_DHL"), QStringLiteral("0")));
+    // The validated copy of this registration is asked of the print-out.
+    QStringList calls;
+    session.Services().showDeclPrint = [&calls](const Session&, const QString& student, const QString& reg,
+                                                  bool validated) {
+        calls.append(student + QLatin1Char('|') + reg + QLatin1Char('|') + (validated ? "validated" : "plain"));
+    };
     told.clear();
     w.PrintDeclaration();
-    EXPECT_EQ(told, QStringList{TxDHLODH2F::PrintingUnavailableText()});
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calls, QStringList{me + QLatin1Char('|') + registration + QStringLiteral("|validated")});
 }
 
 TEST(DeclarationRowState, StateAsTheServerStoresIt) {

@@ -81,12 +81,30 @@ TEST_F(HistoryTest, ClassNamesAndPassedGradesOfAnOlderRegistration) {
     EXPECT_GT(passed, 0);
 }
 
-TEST_F(HistoryTest, PrintingSaysItIsNotAvailableYet) {
+TEST_F(HistoryTest, WithoutAPrintOutInstalledPrintingSaysItIsNotAvailable) {
     LogInStudent("student");
     TShowDhlOneF window(session(), me);
     window.show();
     window.btnPrint()->click();
     EXPECT_EQ(messages, QStringList{PrintingNotAvailableText()});
+}
+
+TEST_F(HistoryTest, PrintingAsksThePlainCopyOfTheCurrentRegistration) {
+    LogInStudent("student");
+    QStringList calls;
+    session().Services().showDeclPrint = [&calls](const Session&, const QString& student, const QString& reg,
+                                                  bool validated) {
+        calls.append(student + QLatin1Char('|') + reg + QLatin1Char('|') + (validated ? "validated" : "plain"));
+    };
+    TShowDhlOneF window(session(), me);
+    window.show();
+    const QString current = Admin(QStringLiteral("select max(id) from dt.studreg where stid = '%1'").arg(me));
+    ASSERT_FALSE(current.isEmpty());
+    window.btnPrint()->click();
+    ASSERT_EQ(calls.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(calls[0].startsWith(me + QLatin1Char('|')));
+    EXPECT_TRUE(calls[0].endsWith(QStringLiteral("|plain")));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(HistoryTest, AStudentWithoutRegistrationsSeesTwoEmptyGridsAndPrintingDoesNothing) {

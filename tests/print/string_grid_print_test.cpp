@@ -1,0 +1,77 @@
+// The string grid's print-out: the table's lines from the grid's columns,
+// the totals block, and the page file drawn through the report engine.
+
+#include "controls/print_hooks.h"
+#include "controls/string_grid.h"
+#include "print/report_output.h"
+#include "print/string_grid_print.h"
+#include "print_test_support.h"
+#include "qstring_printing.h"
+
+namespace velmora::print {
+namespace {
+
+TEST(StringGridPrintTest, LinesTotalsAndThePagesDrawn) {
+    testing::PrintTestApp();
+    TETSG grid;
+    grid.SetGridSize(3, 4);
+    grid.setColumnWidth(0, 67);  // (67 - 7) / 6 = 10 characters
+    grid.setColumnWidth(1, 6);   // 0 characters: only its "|"
+    grid.setColumnWidth(2, 43);  // 6 characters
+    grid.SetNumeric(2, true);
+    grid.SetCell(0, 0, QStringLiteral("Όνομα"));
+    grid.SetCell(2, 0, QStringLiteral("Ποσό"));
+    const QStringList names = {QStringLiteral("Άλφα"), QStringLiteral("Βήτα"), QStringLiteral("Γάμμα")};
+    const QStringList amounts = {QStringLiteral("1,5"), QStringLiteral("2"), QStringLiteral("10")};
+    for (int r = 0; r < 3; ++r) {
+        grid.SetCell(0, r + 1, names[r]);
+        grid.SetCell(1, r + 1, QStringLiteral("x"));
+        grid.SetCell(2, r + 1, amounts[r]);
+    }
+    const GridLines lines = StringGridLines(grid);
+    EXPECT_EQ(lines.width, 10 + 1 + 0 + 1 + 6 + 1);
+    EXPECT_EQ(lines.header, QStringLiteral("Όνομα     ||  Ποσό|"));
+    EXPECT_EQ(lines.lines.mid(0, 3), (QStringList{"Άλφα      ||   1,5|", "Βήτα      ||     2|", "Γάμμα     ||    10|"}));
+    ASSERT_EQ(lines.lines.size(), 6);
+    EXPECT_EQ(lines.lines[3], QString(19, QLatin1Char('-')));
+    EXPECT_EQ(lines.lines[4], QString(13, QLatin1Char(' ')) + QStringLiteral("13,50 "));
+    QList<PageModel> shown;
+    SetReportOutputHook([&shown](const PageModel& model, Destination) { shown.append(model); });
+    SetStringGridPrintHook(PrintStringGrid);
+    grid.SetzRPTTitle(QStringLiteral("Ποσά"));
+    grid.HandleDoubleClick(Qt::ControlModifier);
+    SetStringGridPrintHook(nullptr);
+    SetReportOutputHook(nullptr);
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList texts = shown[0].AllTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Άλφα      ||   1,5|"))) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Όνομα     ||  Ποσό|")));
+    // The horizontal box code is drawn as a dash.
+    EXPECT_TRUE(texts.contains(QString(19, QChar(0x2014)))) << texts.join('\n').toStdString();
+}
+
+TEST(StringGridPrintTest, PageFileFontSizesAndTheTooWideRefusal) {
+    const struct {
+        int pageType, width, font;  // 0: refused
+    } cases[] = {{0, 80, 11}, {0, 160, 5}, {0, 161, 0}, {1, 161, 7}, {2, 152, 8}, {3, 152, 12}, {3, 256, 0}};
+    TPrintPage page;
+    page.lineCount = 1;
+    page.text[0] = "abc";
+    for (const auto& c : cases) {
+        QString error;
+        const auto report = PageFileReport({page}, c.pageType, c.width, 64, &error);
+        ASSERT_EQ(report.has_value(), c.font != 0) << c.pageType << "/" << c.width;
+        if (!report) {
+            EXPECT_EQ(error, QStringLiteral("Υπερβολικό πλάτος εκτύπωσης : ") + QString::number(c.width));
+            continue;
+        }
+        const PageModel model = report->Layout();
+        EXPECT_EQ(model.pages[0].Find(QStringLiteral("line"))->font.pointSize, c.font) << c.pageType << "/" << c.width;
+    }
+    // Two page records give two pages.
+    const auto two = PageFileReport({page, page}, 0, 40, 64);
+    EXPECT_EQ(two->Layout().pages.size(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::print
