@@ -302,6 +302,9 @@ TEST_F(PrintServerTest, WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile)
         auto* dialog = static_cast<QFileDialog*>(w);
         asked = true;
         dialog->selectFile(pdf);
+        // The dialog reads its folder in the background and may reset the
+        // name meanwhile: answer only once it holds the file asked for.
+        if (dialog->selectedFiles().value(0) != pdf) return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;
     });

@@ -68,13 +68,34 @@ class Road:
             key = self.setting("cipher_key")
             f.write("QV3EP_ASTA_Host=127.0.0.1\nQV3EP_ASTA_Port=%d\nQV3EP_ASTA_CipherKey=%s\n"
                     % (self.server_port, key))
-        self.start_display()
         # A home of its own: nothing the program remembers leaks between runs.
         home = os.path.join(self.root, "home")
         os.makedirs(home)
-        self.spawn([self.velmora], cwd=client,
-                   env={"QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                        "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+        # A busy machine now and then loses a fresh X server before the
+        # program connects: start the screen and the program again.
+        for attempt in range(3):
+            self.start_display()
+            program = self.spawn([self.velmora], cwd=client,
+                                 env={"QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1",
+                                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "HOME": home,
+                                      "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+            try:
+                self.find("push button", "Είσοδος στην εφαρμογή", timeout=30)
+                return
+            except RoadFailure:
+                self.log.write("the program did not come up (attempt %d); starting again\n" % (attempt + 1))
+                self.log.flush()
+                self.stop_display(program)
+        raise RoadFailure("the program did not come up on three X servers; see " + self.log.name)
+
+    def stop_display(self, program):
+        for proc in (program, self.xvfb):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
 
     def start_display(self):
         read, write = os.pipe()
@@ -82,6 +103,7 @@ class Road:
                                 pass_fds=(write,), stdout=self.log, stderr=self.log)
         os.close(write)
         self.procs.append(xvfb)
+        self.xvfb = xvfb
         number = b""
         while not number.endswith(b"\n"):
             chunk = os.read(read, 16)
@@ -95,6 +117,9 @@ class Road:
             if time.time() > deadline:
                 raise RoadFailure("the X server does not answer on " + self.env["DISPLAY"])
             time.sleep(0.1)
+        os.environ["DISPLAY"] = self.env["DISPLAY"]
+        if getattr(self, "bus_pid", None):
+            return  # the session bus and the accessibility bus stay
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                              capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
