@@ -195,6 +195,9 @@ BlockItem TranslateBlockItem(const std::vector<Token>& tokens, Segment segment) 
 
     Parser parser(tokens, segment.begin, segment.end);
     auto call = parser.ParseCallStatement();
+    // CAST, EXTRACT, TRIM and TREAT keep their arguments as raw text: they
+    // are expressions, and as a call statement they would lose them.
+    if (call->rawArgs) throw TranslateError(JoinName(call->name) + " is not a procedure");
     item.kind = BlockItemKind::Call;
     item.procedure = JoinName(call->name);
     for (auto& arg : call->args) {

@@ -209,6 +209,9 @@ TEST(BlockRefusals, ConstructsTheServerCannotRunOneByOne) {
         {"begin null;", "without its closing END"},
         {"begin null; end; commit", "several statements"},
         {"begin rollback to savepoint x; end;", "only a plain ROLLBACK"},
+        // Expressions, not procedures: their arguments would be lost.
+        {"begin extract(year from :d); end;", "EXTRACT is not a procedure"},
+        {"begin cast(:x as number); end;", "CAST is not a procedure"},
     };
     for (const auto& c : cases) {
         const TranslateResult result = Translate(c.block);
