@@ -126,7 +126,7 @@ std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int p
     const int cap = band == 10 ? 7 : band == 11 ? 9 : band <= 13 ? 10 : 14;
     font = std::min(font, cap);
     const double bandMm = band * 0.254;  // hundredths of an inch
-    const FontSpec spec{double(font), true, false, QStringLiteral("DejaVu Sans Mono")};
+    const FontSpec face{double(font), true, false, QStringLiteral("DejaVu Sans Mono")};
     for (const TPrintPage& page : pages) {
         Section s;
         s.startsPage = true;
@@ -134,7 +134,7 @@ std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int p
         BandElement text;
         text.rectMm = QRectF(0, 0, r.setup.ContentMm().width(), bandMm);
         text.field = QStringLiteral("TEXT");
-        text.font = spec;
+        text.font = face;
         text.name = QStringLiteral("line");
         s.detail.Add(text);
         for (int i = 0; i < page.lineCount; ++i)

@@ -11,6 +11,7 @@
 #include "data/data_hooks.h"
 #include "data/dataset.h"
 #include "domain/current_user.h"
+#include "staff/staff_windows.h"
 #include "domain/records.h"
 #include "tests/data/test_login.h"
 #include "util/strings.h"
@@ -34,6 +35,9 @@ void StaffWindowsTest::SetUp() {
     SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
     session_ = MakeSession();
     Init_DMALL(session());
+    // The program's hooks, which a test of the whole program installs, stay
+    // process-wide: each test starts with the staff library's own windows.
+    StaffWindowHooks() = StaffHooks{};
 }
 
 void StaffWindowsTest::TearDown() {
