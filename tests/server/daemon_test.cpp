@@ -3,6 +3,8 @@
 
 #include "server_fixture.h"
 
+#include "tests/server/free_port.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -31,17 +33,6 @@ std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // The program with these arguments, its standard error into errFile.
 pid_t Spawn(std::vector<std::string> args, const std::filesystem::path& errFile) {

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include "tests/server/free_port.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -49,17 +51,6 @@ std::string ReadFirstLine(const std::filesystem::path& path) {
 
 }  // namespace
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 std::string Text(const wire::ResultSet& result, std::size_t row, std::size_t column) {
     if (row >= result.rows.size() || column >= result.rows[row].size()) return {};

@@ -4,6 +4,7 @@
 // and the real velmora-server program). Tests that stop, kill or restart
 // parts of the system use it instead of the shared test cluster.
 
+#include "tests/server/free_port.h"
 #include "tools/wire_client.h"
 
 #include <libpq-fe.h>
@@ -76,9 +77,6 @@ private:
     std::string error_;
     std::vector<DemoLogin> logins_;
 };
-
-// A free TCP port on the loopback interface.
-int FreePort();
 
 // One cell of a result as text ("" for NULL).
 std::string Text(const wire::ResultSet& result, std::size_t row, std::size_t column);

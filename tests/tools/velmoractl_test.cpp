@@ -4,6 +4,8 @@
 // outside the server's range is refused before anything changes. Builds its
 // own cluster beside the fixture's and removes it.
 
+#include "tests/server/free_port.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,19 +39,6 @@ CommandRun RunCommand(const std::string& command) {
     return run;
 }
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 // A folder with an installation in it, stopped and removed at the end
 // whatever happens.
