@@ -333,14 +333,14 @@ void TQV3ANAKOINF::SearchClick() {
         DataShowMess(e.message());
         return;
     }
-    ShowCommsColumns(*grid_, {{QStringLiteral("ID"), QStringLiteral("ID"), 5},
-                              {QStringLiteral("APOSTID"), QStringLiteral("Αποστολέας"), 8},
-                              {QStringLiteral("AFORAID"), QStringLiteral("Αφορά"), 6},
-                              {QStringLiteral("DSC"), QStringLiteral("Κείμενο"), 60},
-                              {QStringLiteral("URL"), QStringLiteral("link"), 50},
-                              {QStringLiteral("DTEND"), QStringLiteral("Ημ.Λήξης"), 10},
+    ShowCommsColumns(*grid_, {{QStringLiteral("ID"), QStringLiteral("ID"), 5, {}},
+                              {QStringLiteral("APOSTID"), QStringLiteral("Αποστολέας"), 8, {}},
+                              {QStringLiteral("AFORAID"), QStringLiteral("Αφορά"), 6, {}},
+                              {QStringLiteral("DSC"), QStringLiteral("Κείμενο"), 60, {}},
+                              {QStringLiteral("URL"), QStringLiteral("link"), 50, {}},
+                              {QStringLiteral("DTEND"), QStringLiteral("Ημ.Λήξης"), 10, {}},
                               // Wide enough for the time of entry as well as its day.
-                              {QStringLiteral("DTIN"), QStringLiteral("Ημ.Κατχ"), 19}});
+                              {QStringLiteral("DTIN"), QStringLiteral("Ημ.Κατχ"), 19, {}}});
 }
 
 void TQV3ANAKOINF::NewClick() { NewAnnouncement(session_, afora::kNotChosen, session_.LoginUser(), {}, {}, 0); }

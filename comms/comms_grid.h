@@ -7,9 +7,10 @@
 
 #include <functional>
 
+#include "controls/data_grid.h"
+
 namespace velmora {
 
-class DataGridBase;
 
 // How a window tells the user something and asks him yes or no: the message
 // window by default; tests answer in its place.
@@ -19,14 +20,9 @@ struct UserPrompts {
     std::function<bool(const QString&)> ask;  // true on yes
 };
 
-struct CommsColumn {
-    QString field;
-    QString title;
-    int width = 0;  // characters; 0 keeps the field's size
-};
 
 // Shows exactly these fields in this order, read-only, whole rows selected.
 // Run after each open: an open rebuilds the fields.
-void ShowCommsColumns(DataGridBase& grid, const QList<CommsColumn>& columns);
+void ShowCommsColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
 }  // namespace velmora
