@@ -323,24 +323,11 @@ void TxDeskF::SetColumns() {
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     completion_->ReadOnly = true;
-    for (int f = 0; f < completion_->FieldCount(); ++f) completion_->FieldSettings(f).visible = false;
-    for (const DeskColumn& column : kGridColumns) {
-        const int f = completion_->FindField(QLatin1String(column.field));
-        if (f < 0) continue;
-        FieldDef& def = completion_->FieldSettings(f);
-        def.visible = true;
-        def.displayLabel = QString::fromUtf8(column.title);
-        if (column.width > 0) def.displayWidth = column.width;
-        if (*column.format != '\0') def.displayFormat = QLatin1String(column.format);
-    }
-    grid_->Model()->RefreshColumns();
-    QHeaderView* header = grid_->horizontalHeader();
-    int position = 0;
-    for (const DeskColumn& column : kGridColumns) {
-        const int logical = grid_->Model()->FieldColumn(QLatin1String(column.field));
-        if (logical < 0) continue;
-        header->moveSection(header->visualIndex(logical), position++);
-    }
+    QList<GridColumn> columns;
+    for (const DeskColumn& column : kGridColumns)
+        columns.append({QLatin1String(column.field), QString::fromUtf8(column.title), column.width,
+                        QLatin1String(column.format)});
+    ShowGridColumns(*grid_, columns);
     grid_->FitColumnsToFields();
 }
 
