@@ -298,13 +298,16 @@ TEST_F(PrintServerTest, WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile)
                                               QGuiApplication::platformName() + QStringLiteral(".pdf"));
     QFile::remove(pdf);
     bool asked = false;
+    int tries = 0;
     driver.On("QFileDialog", [&](QWidget* w) {
         auto* dialog = static_cast<QFileDialog*>(w);
         asked = true;
         dialog->selectFile(pdf);
         // The dialog reads its folder in the background and may reset the
         // name meanwhile: answer only once it holds the file asked for.
-        if (dialog->selectedFiles().value(0) != pdf) return false;
+        // (At most a second: a dialog that names the file otherwise is
+        // answered all the same.)
+        if (dialog->selectedFiles().value(0) != pdf && ++tries < 50) return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;
     });
