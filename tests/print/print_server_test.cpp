@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -302,12 +303,15 @@ TEST_F(PrintServerTest, WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile)
     driver.On("QFileDialog", [&](QWidget* w) {
         auto* dialog = static_cast<QFileDialog*>(w);
         asked = true;
-        dialog->selectFile(pdf);
-        // The dialog reads its folder in the background and may reset the
-        // name meanwhile: answer only once it holds the file asked for.
-        // (At most a second: a dialog that names the file otherwise is
-        // answered all the same.)
-        if (dialog->selectedFiles().value(0) != pdf && ++tries < 50) return false;
+        // Typed into the name field as a user would: selectFile() leaves the
+        // field alone once it has the focus, and the dialog reads its folder
+        // in the background, so the name is set again on every tick until
+        // the dialog reports it (ten seconds at most, so the test cannot hang).
+        if (dialog->directory().absolutePath() != QFileInfo(pdf).absolutePath())
+            dialog->setDirectory(QFileInfo(pdf).absolutePath());
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(pdf).fileName());
+        if (dialog->selectedFiles().value(0) != pdf && ++tries < 500) return false;
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;
     });
