@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "controls/data_grid.h"
+#include "controls/print_hooks.h"
 #include "data/db_error.h"
 #include "data/field_access.h"
 #include "data/query_dataset.h"
@@ -334,9 +335,10 @@ void TxDeskF::SetColumns() {
 QString TxDeskF::DeliveryCellText(int row, int kind) const {
     if (!completion_->Active() || row < 0 || row >= completion_->RecordCount()) return {};
     const QDateTime delivered = RowStamp(*completion_, row, QStringLiteral("DT%1").arg(kind));
-    if (delivered.isValid())
-        return delivered.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-               RowValue(*completion_, row, QStringLiteral("BY%1").arg(kind));
+    if (delivered.isValid()) {
+        const QString by = RowValue(*completion_, row, QStringLiteral("BY%1").arg(kind));
+        return delivered.toString(QStringLiteral("dd/MM/yyyy")) + (by.isEmpty() ? QString() : QLatin1Char(' ') + by);
+    }
     const QDateTime deadline = RowStamp(*completion_, row, QStringLiteral("DTDEG%1").arg(kind));
     return deadline.isValid() ? QStringLiteral("έως ") + deadline.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
@@ -380,7 +382,46 @@ void TxDeskF::PrintCompletion() {
     grid_->SetzRPTTitle(QStringLiteral("Παραδόσεις βαθμολογιών: ") + cbDept_->currentText() + QStringLiteral(", ") +
                         cbPeriod_->currentText());
     grid_->SetzRPTTitleL(cbTeacher_->currentData().toString().isEmpty() ? QString() : cbTeacher_->currentText());
-    grid_->PrintGrid();
+    if (!completion_->Active() || completion_->IsEmpty()) {
+        grid_->PrintGrid();  // which says there is nothing to print
+        return;
+    }
+    // The paper shows what the grid shows (a kind's cell is the delivery day
+    // and who, or the deadline), in the grid's widths in characters: the
+    // columns' widths on screen would make a row wider than the page.
+    TETASTADS paper;
+    GridPrintRequest request;
+    for (const DeskColumn& column : kGridColumns) {
+        const bool count = QLatin1String(column.field) == QLatin1String("CNT");
+        FieldDef field(QLatin1String(column.field), count ? FieldType::kInteger : FieldType::kText,
+                       count ? 0 : column.width);
+        field.displayLabel = QString::fromUtf8(column.title);
+        field.displayWidth = column.width;
+        paper.AddField(field);
+        request.columns.append({field.displayLabel, field.name, count ? QLatin1Char('N') : QLatin1Char('C'),
+                                column.width, count});
+    }
+    paper.CreateDataSet();
+    for (int row = 0; row < completion_->RecordCount(); ++row) {
+        QVariantList values;
+        for (const DeskColumn& column : kGridColumns) {
+            const QString name = QLatin1String(column.field);
+            const int kind = KindOfField(name);
+            if (kind >= 0)
+                values.append(DeliveryCellText(row, kind));
+            else if (name == QLatin1String("CNT"))
+                values.append(completion_->CellValue(row, completion_->FieldIndex(name)));
+            else
+                values.append(RowValue(*completion_, row, name));
+        }
+        paper.AppendRowValues(values);
+    }
+    request.grid = grid_;
+    request.dataset = &paper;
+    request.title = grid_->zRPTTitle();
+    request.titleL = grid_->zRPTTitleL();
+    request.titleR = grid_->zRPTTitleR();
+    RunGridPrintHook(request);
 }
 
 void TxDeskF::CheckPaper() {

@@ -163,13 +163,18 @@ void TxParadoshBathmF::DeliverClick() {
         return;
     if (!AskConfirm(DeliveryQuestionText())) return;
     try {
-        ExecStamped(session_, DeliverySQL(kind_, classCode_), 1);
+        ExecStamped(session_, DeliveryBlockSQL(kind_, classCode_), 1);
     } catch (const DbError& e) {
         DataShowMess(e.message());
         return;
     }
     DataShowMess(DeliveryDoneText());
     accept();
+}
+
+QString TxParadoshBathmF::DeliveryBlockSQL(int kind, const QString& classCode) {
+    return DeliverySQL(kind, classCode) + QStringLiteral("; CLASS_DELIVERY_CHECK(") + SQLQuote(classCode) +
+           QLatin1Char(',') + QString::number(kind) + QLatin1Char(')');
 }
 
 void TxParadoshBathmF::showEvent(QShowEvent* event) {

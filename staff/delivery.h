@@ -36,6 +36,11 @@ public:
     void PrepareKind(int kind);
     // "Παράδοση": asks, stamps the delivery, closes with OK.
     void DeliverClick();
+    // The stamp and, in the same block, the database's check that this very
+    // block stamped the kind: an update the row rules leave without a row
+    // (another teacher's class) is refused with the reason, not taken for
+    // a delivery.
+    static QString DeliveryBlockSQL(int kind, const QString& classCode);
 
     int ChosenKind() const { return kind_; }
     QLabel* lblCaption() const { return lblCaption_; }

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/grade_statistics_panel.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
 #include "data/query_dataset.h"
@@ -136,14 +138,33 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     row2->addWidget(new QLabel(QStringLiteral("Αναζήτηση με Επίθετο (F3) :"), this));
     row2->addWidget(edSurname_);
     row2->addStretch();
+    // The statistics go below the lists, not beside them: the grid keeps the
+    // window's whole width, so every column stays readable.
+    stats_ = new GradeStatisticsPanel(this);
+    stats_->setObjectName(QStringLiteral("pnlStatistics"));
+    stats_->hide();
+    connect(q1_, &Dataset::rowChanged, this, [this](int) { RefreshStatistics(); });
+    connect(q1_, &Dataset::reset, this, [this] { RefreshStatistics(); });
+    auto* older = new QWidget(this);
+    auto* olderLayout = new QVBoxLayout(older);
+    olderLayout->setContentsMargins(0, 0, 0, 0);
+    olderLayout->addWidget(cbOld_);
+    olderLayout->addWidget(grid2_, 1);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("splitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(grid_);
+    splitter_->addWidget(older);
+    splitter_->addWidget(stats_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(2, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblCaption_);
     layout->addLayout(row1);
     layout->addLayout(row2);
-    layout->addWidget(grid_, 3);
-    layout->addWidget(cbOld_);
-    layout->addWidget(grid2_, 1);
-    resize(1000, 640);
+    layout->addWidget(splitter_, 1);
+    resize(1100, 820);
 }
 
 TQV3InDEG1F::~TQV3InDEG1F() = default;
@@ -206,7 +227,48 @@ void TQV3InDEG1F::LoadGradeList() {
                              {QStringLiteral("CNT1"), QStringLiteral("CNT1"), 10, {}},
                              {QStringLiteral("CCNT1"), QStringLiteral("cCNT1"), 1, {}}});
     grid_->SelectFieldColumn(GradeField());
+    LoadStatistics();
     LoadOldDeclarations();
+}
+
+QString TQV3InDEG1F::CountedGroupsSQL(const QString& classCode) {
+    return QStringLiteral("select distinct GRP from GRADE_STATISTICS where CLID=") + SQLQuote(classCode) +
+           QStringLiteral(" and OFCLID=CLID");
+}
+
+void TQV3InDEG1F::LoadStatistics() {
+    statsLoaded_ = stats_->Load(session_, classCode_, Kind(), groups_);
+    countedGroups_.clear();
+    if (statsLoaded_) {
+        // The grid may hold rows the figures leave out (a group teacher
+        // shown every group): the typed grades count only in his groups.
+        try {
+            auto q = NewQuery(session_);
+            OpenSQL(*q, CountedGroupsSQL(classCode_));
+            for (int row = 0; row < q->RecordCount(); ++row) countedGroups_.insert(VarStr(q->CellValue(row, 0)).trimmed());
+        } catch (const DbError&) {
+            statsLoaded_ = false;
+        }
+    }
+    // The figures are a help, not the task: when the server refuses them the
+    // panel stays away and the grades can still be typed.
+    stats_->setVisible(statsLoaded_);
+    RefreshStatistics();
+}
+
+void TQV3InDEG1F::RefreshStatistics() {
+    if (!statsLoaded_ || !q1_->Active()) return;
+    const int grade = q1_->FindField(GradeField());
+    const int group = q1_->FindField(QStringLiteral("GRP"));
+    if (grade < 0) return;
+    QList<Grade> grades;
+    for (int row = 0; row < q1_->RecordCount(); ++row) {
+        const QString rowGroup = group < 0 ? QString() : VarStr(q1_->CellValue(row, group)).trimmed();
+        if (!countedGroups_.contains(rowGroup)) continue;
+        const QVariant value = q1_->CellValue(row, grade);
+        grades.append(value.isValid() && !value.isNull() ? Grade(value.toDouble()) : Grade());
+    }
+    stats_->SetCurrentGrades(grades);
 }
 
 void TQV3InDEG1F::FindByRegistrationNumber() {

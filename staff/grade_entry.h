@@ -2,8 +2,10 @@
 // Grade entry (TQV3InDEG1F): one kind of grade typed down a class's
 // declaration list, each row written and committed as soon as it is posted.
 // Whether the kind may still change is the class record's check; the
-// database checks it again on every write.
+// database checks it again on every write. Below the list, the kind's grade
+// statistics follow the grid as the grades are typed.
 
+#include <QSet>
 #include <QString>
 
 #include "dialogs/f102_form.h"
@@ -13,9 +15,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
 namespace velmora {
 
+class GradeStatisticsPanel;
 class Session;
 class StaffGrid;
 class TETASTA;
@@ -28,6 +32,8 @@ public:
 
     static QString ListSQL(const QString& classCode, const QString& groups, int sortIndex);
     static QString OldDeclarationsSQL(const QString& course, const QString& student, const QString& classCode);
+    // The groups of the class whose rows the teacher's statistics count.
+    static QString CountedGroupsSQL(const QString& classCode);
 
     void LoadGradeList();
     void FindByRegistrationNumber();
@@ -36,6 +42,10 @@ public:
     bool GoToStudent(const QString& student);
     void SearchSurname(const QString& typed);
     void LoadOldDeclarations();
+    // The statistics of the kind from the server, then drawn again from the
+    // grid's values, typed but not yet written ones included.
+    void LoadStatistics();
+    void RefreshStatistics();
 
     int Kind() const;
     QString GradeField() const;
@@ -55,6 +65,9 @@ public:
     QCheckBox* cbOld() const { return cbOld_; }
     QPushButton* btnShow() const { return btnShow_; }
     QPushButton* btnFind() const { return btnFind_; }
+    // Hidden until a list is loaded (and while the server refuses the figures).
+    GradeStatisticsPanel* Statistics() const { return stats_; }
+    QSplitter* Splitter() const { return splitter_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +94,11 @@ private:
     QCheckBox* cbOld_;
     QPushButton* btnShow_;
     QPushButton* btnFind_;
+    QSplitter* splitter_;
+    GradeStatisticsPanel* stats_;
+    bool statsLoaded_ = false;
+    // Trimmed GRP values; a row without a group is "".
+    QSet<QString> countedGroups_;
     bool shown_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,6 +110,14 @@ TQV3InDEG2F::TQV3InDEG2F(Session& session, const QString& classCode, const QStri
         if (name == QLatin1String("STATUS")) return PaperStatusText(text);
         if (name == QLatin1String("TELIKO")) return QString();
         return text;
+    };
+    // A paper grade changed in the list is no longer the one transferred: the
+    // database marks it changed ("1"), and the list is read again so that its
+    // status column says so, on whatever row the teacher has gone to.
+    q1_->afterPost = [this](Dataset&) {
+        QTimer::singleShot(0, this, [this] {
+            if (q1_->Active() && !q1_->IsEditing()) LoadList(CurrentText(*q1_, QStringLiteral("STID")).trimmed());
+        });
     };
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role == Qt::CheckStateRole && FieldNameAt(*q1_, field) == QLatin1String("TELIKO"))

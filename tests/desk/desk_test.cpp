@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -32,6 +33,8 @@
 #include "data/sql_helpers.h"
 #include "data/statements.h"
 #include "desk/desk_window.h"
+#include "print/grid_report.h"
+#include "print/report_output.h"
 #include "data/data_hooks.h"
 #include "server_fixture.h"
 #include "shell/connection.h"
@@ -238,6 +241,85 @@ TEST_F(DeskTest, CompletionRowsMatchTheDatabaseWithOverdueDeadlinesInRed) {
     EXPECT_TRUE(printed[0].title.startsWith(QStringLiteral("Παραδόσεις βαθμολογιών: DE")))
         << printed[0].title.toStdString();
     EXPECT_EQ(printed[0].grid, window.Grid());
+}
+
+// The completion grid printed by the report engine: the page model holds
+// the grid's column captions and every class of the period as the database
+// has it.
+TEST_F(DeskTest, TheCompletionPrintsThroughTheReportEngineWithTheRowsOfTheDatabase) {
+    const QString period = GradingPeriod();
+    ASSERT_FALSE(period.isEmpty());
+    Session& desk = LogIn("secretariat", Category::Staff);
+    TxDeskF window(desk);
+    window.show();
+    Choose(window.cbDept(), QStringLiteral("DE"));
+    window.LoadPeriods();
+    Choose(window.cbPeriod(), period);
+    window.LoadTeachers();
+    window.ShowCompletion();
+    ASSERT_TRUE(window.Completion()->Active());
+
+    QList<print::PageModel> papers;
+    SetGridPrintHook(print::PrintGrid);
+    print::SetReportOutputHook([&papers](const print::PageModel& model, print::Destination) { papers.append(model); });
+    int asked = 0;
+    print::SetReportParamsHook([&asked](print::TEdRptParamsF& dialog) {
+        ++asked;
+        dialog.Store();
+        return true;
+    });
+    window.btnPrint()->click();
+    print::SetReportParamsHook(nullptr);
+    print::SetReportOutputHook(nullptr);
+    SetGridPrintHook(nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(papers.size(), 1);
+    const print::PageModel& paper = papers[0];
+    QStringList texts;
+    for (const print::Page& page : paper.pages) texts += page.Texts();
+    for (const char* caption : {"Τάξη", "Μάθημα", "Υπεύθυνος", "Δηλ.", "Πρόοδος", "Α' Εξεταστική", "Β' Εξεταστική",
+                                "Τελική Βαθμολογία"})
+        EXPECT_TRUE(paper.HasText(QString::fromUtf8(caption))) << caption << " in " << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("Παραδόσεις βαθμολογιών: DE"))) << texts.join(u'|').toStdString();
+    // Each class a line of the paper, in the database's order: code, course,
+    // teacher, declarations, then per kind the delivery day (and who) or
+    // "έως" and the deadline.
+    const QStringList classes = AdminRows(
+        QStringLiteral("select c.id || '|' || c.name || '|' || coalesce(s.dsc, '') || '|' || c.cnt || '|' || "
+                       "concat_ws('|', coalesce(to_char(c.dt1, 'DD/MM/YYYY'), ''), coalesce(to_char(c.dt2, "
+                       "'DD/MM/YYYY'), ''), coalesce(to_char(c.dt3, 'DD/MM/YYYY'), ''), coalesce(to_char(c.dt0, "
+                       "'DD/MM/YYYY'), ''), coalesce(to_char(c.dtdeg1, 'DD/MM/YYYY'), ''), coalesce(to_char("
+                       "c.dtdeg2, 'DD/MM/YYYY'), ''), coalesce(to_char(c.dtdeg3, 'DD/MM/YYYY'), ''), coalesce("
+                       "to_char(c.dtdeg0, 'DD/MM/YYYY'), '')) from dt.class c left join dt.staff s on s.id = "
+                       "c.staffid where c.deptid = 'DE' and c.perid = '%1' order by c.id")
+            .arg(period));
+    ASSERT_GE(classes.size(), 2);
+    qsizetype previous = -1;
+    int delivered = 0;
+    for (const QString& row : classes) {
+        SCOPED_TRACE(row.toStdString());
+        const QStringList db = row.split(u'|');
+        ASSERT_EQ(db.size(), 12);
+        EXPECT_EQ(texts.count(db[0]), 1);
+        const qsizetype at = texts.indexOf(db[0]);
+        ASSERT_GT(at, previous);
+        ASSERT_LE(at + 8, texts.size());
+        previous = at;
+        EXPECT_EQ(texts.mid(at, 4), db.mid(0, 4));
+        for (int k = 0; k < 4; ++k) {
+            const QString cell = texts[at + 4 + k];
+            const QString stamp = db[4 + k];
+            const QString deadline = db[8 + k];
+            if (!stamp.isEmpty()) {
+                ++delivered;
+                EXPECT_TRUE(cell == stamp || cell.startsWith(stamp + u' ')) << cell.toStdString();
+            } else {
+                EXPECT_EQ(cell, deadline.isEmpty() ? QString() : QStringLiteral("έως ") + deadline);
+            }
+        }
+    }
+    EXPECT_GE(delivered, 1) << "the demo period has deliveries";
 }
 
 TEST_F(DeskTest, TheCsvFileHoldsTheShownRows) {

@@ -21,6 +21,7 @@
 #include "staff/my_classes.h"
 #include "staff/staff_windows.h"
 #include "staff_support.h"
+#include "util/strings.h"
 
 namespace velmora::testing {
 namespace {
@@ -52,6 +53,74 @@ TEST_F(DeliveryTest, OnlyTheResponsibleTeacherDelivers) {
     }
     EXPECT_TRUE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
 }
+
+struct OtherTeacherCase {
+    const char* name;
+    const char* role;
+};
+
+class OtherTeacherDeliveryTest : public DeliveryTest, public ::testing::WithParamInterface<OtherTeacherCase> {};
+
+// Past the window's own check (the class changed hands while it was open,
+// or any other road to the statement): the database refuses another
+// teacher's stamp with the reason, and the window shows it instead of
+// reporting a delivery that did not happen.
+TEST_P(OtherTeacherDeliveryTest, TheDatabaseRefusesAnotherTeachersStampAndTheWindowSaysSo) {
+    LogInTeacher(GetParam().role);
+    // A class of TM00001 in grading, open for kind 2, of which TE00001
+    // teaches a group.
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id where c.staffid = 'TM00001' "
+        "and c.state = 1 and c.isactive = '1' and c.dt2 is null and c.dt0 is null "
+        "and position('TE00001;' in g.staffids) > 0"));
+    ASSERT_FALSE(cls.isEmpty());
+    AdminDo(QStringLiteral("update dt.class set dtdeg2 = dt.today() + 3 where id = '") + cls + u'\'');
+    // Every grade given: the delivery asks only its own question.
+    AdminDo(QStringLiteral("update dt.classd set deg2 = 7 where clid = '") + cls + u'\'');
+    ASSERT_NE(me, QStringLiteral("TM00001"));
+
+    TxParadoshBathmF window(session(), cls);
+    window.show();
+    window.ChoosePeriod();
+    window.ChooseKindItem(1);
+    ASSERT_TRUE(window.btnDeliver()->isEnabled());
+    AnswerNextQuestion(true);
+    window.DeliverClick();
+    EXPECT_EQ(messages, QStringList{OnlyDelivererText(QStringLiteral("TM00001"))});
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
+
+    // The bare update the row rules leave without a row changes nothing.
+    ExecStatement(session(), DeliverySQL(2, cls), true);
+    EXPECT_TRUE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
+}
+
+// The check in the delivery block holds for the responsible teacher too: it
+// passes only when the block itself stamped the kind.
+TEST_F(DeliveryTest, TheDeliveryBlockIsRefusedUnlessItStampsTheKind) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    ASSERT_FALSE(cls.isEmpty());
+    EXPECT_EQ(TxParadoshBathmF::DeliveryBlockSQL(2, cls),
+              QStringLiteral("update CLASS set DT2=SYSDATE where ID='") + cls +
+                  QStringLiteral("'; CLASS_DELIVERY_CHECK('") + cls + QStringLiteral("',2)"));
+    // Delivered a while ago: the check alone, without a stamp of its own, fails.
+    AdminDo(QStringLiteral("update dt.class set dt1 = now() - interval '1 hour' where id = '") + cls + u'\'');
+    try {
+        ExecStamped(session(), QStringLiteral("CLASS_DELIVERY_CHECK('") + cls + QStringLiteral("',1)"), 1);
+        ADD_FAILURE() << "an old stamp passed the check";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Η παράδοση της βαθμολογίας δεν καταχωρήθηκε."));
+    }
+    // A stamp of the block itself passes.
+    ExecStamped(session(), TxParadoshBathmF::DeliveryBlockSQL(2, cls), 1);
+    EXPECT_FALSE(Stamp(cls, QStringLiteral("dt2")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Teachers, OtherTeacherDeliveryTest,
+                         ::testing::Values(OtherTeacherCase{"AnotherResponsibleTeacher", "teacher-2"},
+                                           OtherTeacherCase{"ATeacherOfAGroup", "group-teacher"}),
+                         [](const ::testing::TestParamInfo<OtherTeacherCase>& info) { return info.param.name; });
 
 TEST_F(DeliveryTest, DeliveringAKindStampsItAndTheDatabaseThenRefusesTheKind) {
     LogInTeacher("teacher");

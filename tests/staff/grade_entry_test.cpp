@@ -2,13 +2,19 @@
 // row, refused after delivery and past the deadline (by the window and by
 // the database), a group teacher's own groups, the F2 search and the older
 // declarations.
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 
+#include "controls/grade_statistics_panel.h"
 #include "data/db_error.h"
 #include "data/query_dataset.h"
 #include "data/statements.h"
@@ -34,6 +40,21 @@ protected:
         ASSERT_GE(column, 0);
         ASSERT_TRUE(window.Grid()->model()->setData(window.Grid()->model()->index(row, column), text));
         window.List()->Post();
+    }
+    // Types the grade into the student's row without leaving it: the grid
+    // shows it, nothing is written yet.
+    void TypeWithoutPosting(TQV3InDEG1F& window, const QString& student, const QString& text) {
+        const int row = RowOf(*window.List(), QStringLiteral("STID"), student);
+        ASSERT_GE(row, 0) << student.toStdString();
+        const int column = window.Grid()->Model()->FieldColumn(window.GradeField());
+        ASSERT_GE(column, 0);
+        ASSERT_TRUE(window.Grid()->model()->setData(window.Grid()->model()->index(row, column), text));
+    }
+    // The panel's line of figures as the user reads it.
+    static QString SummaryText(const GradeStatisticsPanel& panel) {
+        QTextDocument document;
+        document.setHtml(panel.Summary()->text());
+        return document.toPlainText().replace(QChar(0x00a0), u' ');
     }
     QString StoredGrade(const QString& cls, const QString& student, const QString& column) {
         return Admin(QStringLiteral("select ") + column + QStringLiteral("::text from dt.classd where clid = '") + cls +
@@ -293,17 +314,164 @@ TEST_F(GradeEntryTest, GradesAreTypedDownTheColumnWithEnter) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// The kind's figures below the list, as the teacher types: worked by hand
+// from the grades put in the database plus the one typed into the grid.
+TEST_F(GradeEntryTest, TheStatisticsFollowTheGradesTypedIntoTheGridBeforeTheyAreWritten) {
+    LogInTeacher("teacher");
+    const QString cls = GradingClass(me, false);
+    ASSERT_FALSE(cls.isEmpty());
+    const QStringList students =
+        AdminRows(QStringLiteral("select d.stid from dt.classd d join dt.stud s on s.id = d.stid where d.clid = '") +
+                  cls + QStringLiteral("' order by s.dsc, d.stid"));
+    ASSERT_GE(students.size(), 4);
+    const int n = static_cast<int>(students.size());
+    AdminDo(QStringLiteral("update dt.classd set deg2 = null where clid = '") + cls + u'\'');
+    const char* const stored[] = {"4", "6.5", "9"};
+    for (int i = 0; i < 3; ++i)
+        AdminDo(QStringLiteral("update dt.classd set deg2 = ") + QLatin1String(stored[i]) +
+                QStringLiteral(" where clid = '") + cls + QStringLiteral("' and stid = '") + students[i] + u'\'');
+
+    TQV3InDEG1F window(session(), cls, QStringLiteral("*"));
+    window.show();
+    EXPECT_FALSE(window.Statistics()->isVisible()) << "no figures before the list";
+    window.btnShow()->click();
+    ASSERT_TRUE(window.Statistics()->isVisible()) << window.Statistics()->LastError().toStdString();
+    const GradeStatisticsPanel& panel = *window.Statistics();
+
+    struct Expected {
+        const char* when;
+        int given;
+        double mean, median, passRate;
+        const char* meanText;
+        const char* medianText;
+        const char* rateText;
+    };
+    const auto check = [&](const Expected& e) {
+        SCOPED_TRACE(e.when);
+        EXPECT_EQ(panel.Current().given, e.given);
+        EXPECT_EQ(panel.Current().missing, n - e.given);
+        EXPECT_DOUBLE_EQ(panel.Current().mean, e.mean);
+        EXPECT_DOUBLE_EQ(panel.Current().median, e.median);
+        EXPECT_DOUBLE_EQ(panel.Current().passRate, e.passRate);
+        const QString summary = SummaryText(panel);
+        for (const QString& shown :
+             {QStringLiteral("Βαθμοί: %1").arg(e.given), QStringLiteral("Χωρίς βαθμό: %1").arg(n - e.given),
+              QStringLiteral("Μέσος όρος: ") + QLatin1String(e.meanText),
+              QStringLiteral("Διάμεσος: ") + QLatin1String(e.medianText),
+              QStringLiteral("Επιτυχία (≥5): ") + QString::fromUtf8(e.rateText)})
+            EXPECT_TRUE(summary.contains(shown)) << shown.toStdString() << " in " << summary.toStdString();
+        // The current period's line of the table says the same.
+        const QTableWidget* table = panel.PeriodTable();
+        const int last = table->rowCount() - 1;
+        ASSERT_GE(last, 0);
+        EXPECT_EQ(table->item(last, 1)->text(), QString::number(e.given));
+        EXPECT_EQ(table->item(last, 3)->text(), QLatin1String(e.meanText));
+    };
+    // 4, 6.5, 9: mean 19.5 / 3, median the middle one, two of three pass.
+    check({"as stored", 3, 6.5, 6.5, 2.0 / 3, "6,50", "6,50", "67%"});
+
+    // 7.5 typed for the fourth student, not yet written: 4, 6.5, 7.5, 9.
+    TypeWithoutPosting(window, students[3], QStringLiteral("7,5"));
+    EXPECT_TRUE(StoredGrade(cls, students[3], QStringLiteral("deg2")).isEmpty()) << "not written yet";
+    check({"typed", 4, 27.0 / 4, 7.0, 0.75, "6,75", "7,00", "75%"});
+    EXPECT_EQ(panel.Current().bins[15], 1) << "7.5 falls in the bin 7.5..8";
+
+    // Taken back with Esc: the figures of the stored grades again.
+    window.List()->Cancel();
+    check({"cancelled", 3, 6.5, 6.5, 2.0 / 3, "6,50", "6,50", "67%"});
+
+    // The 4 made a 5 and written: 5, 6.5, 9 all pass.
+    TypeWithoutPosting(window, students[0], QStringLiteral("5"));
+    window.List()->Post();
+    EXPECT_EQ(StoredGrade(cls, students[0], QStringLiteral("deg2")).toDouble(), 5.0);
+    check({"written", 3, 20.5 / 3, 6.5, 1.0, "6,83", "6,50", "100%"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+struct GroupTextCase {
+    const char* name;
+    const char* groups;
+};
+
+class GroupTeacherStatisticsTest : public GradeEntryTest, public ::testing::WithParamInterface<GroupTextCase> {};
+
+// Whether the window names his group or every group, a group teacher's
+// figures count only the rows of the group he teaches, typed ones too.
+TEST_P(GroupTeacherStatisticsTest, AGroupTeachersPanelCountsOnlyHisGroups) {
+    LogInTeacher("group-teacher");
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
+        "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
+        "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 5"));
+    ASSERT_FALSE(cls.isEmpty());
+    // Three students in his group 2 with 8, 7 and nothing; the rest in
+    // group 1 with 2.
+    AdminDo(QStringLiteral("update dt.classd set grp = '1', deg2 = 2 where clid = '") + cls + u'\'');
+    const QStringList his = AdminRows(QStringLiteral("select stid from dt.classd where clid = '") + cls +
+                                      QStringLiteral("' order by id limit 3"));
+    ASSERT_EQ(his.size(), 3);
+    const char* const grades[] = {"8", "7", "null"};
+    for (int i = 0; i < 3; ++i)
+        AdminDo(QStringLiteral("update dt.classd set grp = '2', deg2 = ") + QLatin1String(grades[i]) +
+                QStringLiteral(" where clid = '") + cls + QStringLiteral("' and stid = '") + his[i] + u'\'');
+    ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.classd where clid = '") + cls +
+                    QStringLiteral("' and grp = '2'")),
+              QStringLiteral("3"));
+
+    TQV3InDEG1F window(session(), cls, QString::fromUtf8(GetParam().groups));
+    window.show();
+    if (!window.List()->Active()) window.LoadGradeList();
+    ASSERT_EQ(window.Kind(), 2);
+    ASSERT_TRUE(window.Statistics()->isVisible()) << window.Statistics()->LastError().toStdString();
+    const GradeStatistics* now = &window.Statistics()->Current();
+    EXPECT_EQ(now->given, 2);
+    EXPECT_EQ(now->missing, 1);
+    EXPECT_DOUBLE_EQ(now->mean, 7.5);
+    EXPECT_DOUBLE_EQ(now->passRate, 1.0);
+
+    TypeWithoutPosting(window, his[2], QStringLiteral("3"));
+    now = &window.Statistics()->Current();
+    EXPECT_EQ(now->given, 3);
+    EXPECT_EQ(now->missing, 0);
+    EXPECT_DOUBLE_EQ(now->mean, 6.0);
+    EXPECT_DOUBLE_EQ(now->median, 7.0);
+    EXPECT_DOUBLE_EQ(now->passRate, 2.0 / 3);
+    EXPECT_TRUE(SummaryText(*window.Statistics()).contains(QStringLiteral("Μέσος όρος: 6,00")));
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupTexts, GroupTeacherStatisticsTest,
+                         ::testing::Values(GroupTextCase{"HisGroup", "2"}, GroupTextCase{"EveryGroup", "*"}),
+                         [](const ::testing::TestParamInfo<GroupTextCase>& info) { return info.param.name; });
+
 TEST_F(GradeEntryTest, ScreenshotGradeEntryOfAKindWithReadableColumns) {
     LogInTeacher("teacher");
     const QString cls = GradingClass(me, false);
+    // Grades to draw: 3, 5.5, 7 and 9 in turn, the first student without.
+    AdminDo(QStringLiteral("update dt.classd d set deg2 = case when r.n = 1 then null else (array[3, 5.5, 7, 9])[1 + "
+                           "r.n % 4] end from (select id, row_number() over (order by id) as n from dt.classd where "
+                           "clid = '") +
+            cls + QStringLiteral("') r where d.id = r.id"));
+    const int n = Admin(QStringLiteral("select count(*) from dt.classd where clid = '") + cls + u'\'').toInt();
     TQV3InDEG1F window(session(), cls, QStringLiteral("*"));
     window.resize(1280, 860);
     window.show();
     window.LoadGradeList();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
     SaveScreenshot(window, QStringLiteral("grade-entry"));
     ASSERT_GT(window.Grid()->model()->rowCount(), 0);
     EXPECT_TRUE(CutColumns(*window.Grid()).isEmpty()) << CutColumns(*window.Grid()).join(u',').toStdString();
+    // The figures and the chart below the list, on screen.
+    const GradeStatisticsPanel* panel = window.Statistics();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(SummaryText(*panel).contains(QStringLiteral("Βαθμοί: %1").arg(n - 1))) << SummaryText(*panel).toStdString();
+    EXPECT_TRUE(SummaryText(*panel).contains(QStringLiteral("Χωρίς βαθμό: 1"))) << SummaryText(*panel).toStdString();
+    EXPECT_GE(panel->ChartView()->height(), 200);
+    EXPECT_GE(panel->ChartView()->width(), 600);
+    const QRect inWindow(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(window.rect().contains(inWindow)) << "the panel lies inside the window";
+    EXPECT_GE(window.Grid()->height(), 8 * window.Grid()->verticalHeader()->defaultSectionSize())
+        << "at least eight rows of the list show";
 }
 
 }  // namespace
