@@ -13,8 +13,8 @@
 // course list and its anchor then follow an untimed read of the list (the
 // first reader after a save prunes the row versions it left) and take
 // turns at going first. Beside each median: the student
-// backend's CPU time per call (its /proc ticks read around every call,
-// averaged), which a busy shared machine disturbs far less than the clock.
+// backend's CPU time per call (read from /proc around every call, averaged),
+// which a busy shared machine disturbs far less than the clock.
 //
 //   bench_declaration_db DIR_SCALE1 [DIR_SCALE10] [RUNS]
 
@@ -88,8 +88,15 @@ std::string CourseList(const std::string& login, const std::string& prefix, bool
            prefix + "%' and c1.PRGID=c2.ID and c1.ISACTIVE='1'  order by c2.ORD1,c1.ID ";
 }
 
-// CPU time (user + system) a process has used so far, in ms; 0 when unreadable.
+// CPU time a process has used so far, in ms: the scheduler's nanosecond
+// count (/proc/PID/schedstat) where the kernel keeps it, else user + system
+// clock ticks (/proc/PID/stat, 10 ms steps); 0 when unreadable.
 double ProcessCpuMs(int pid) {
+    {
+        std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+        unsigned long long runNs = 0;
+        if (sched >> runNs && runNs > 0) return static_cast<double>(runNs) / 1e6;
+    }
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto end = stat.rfind(')');

@@ -136,6 +136,42 @@ TEST_F(CourseListTest, EveryDemoStudentGetsTheRowByRowAnswers) {
     EXPECT_GT(declared, 100u);
 }
 
+// The facts work out the current semester themselves; it must stay that of
+// F_STUD_SEM for entry periods in either form, credited and suspended
+// semesters, an unreadable entry, and a calendar-year department.
+TEST_F(CourseListTest, SemesterOfTheFactsIsThatOfTheSemesterRule) {
+    struct Case {
+        const char* entry;
+        const char* credited;
+        const char* suspended;
+    };
+    const Case cases[] = {
+        {"25Α", "0", "0"}, {"251", "0", "0"}, {"252", "0", "0"}, {"253", "0", "0"}, {"24Β", "2", "0"},
+        {"231", "0", "3"}, {"211", "4", "1"}, {"99Γ", "0", "0"}, {"xx1", "0", "0"}, {"2", "0", "0"},
+    };
+    std::set<std::string> codes;
+    for (const std::string student : {"DE00002", "DT00002"}) {
+        actAsAdmin();
+        const auto prefix =
+            student.substr(0, 2) +
+            db().scalar("SELECT reg_period FROM dt.dept WHERE id = $1", {student.substr(0, 2)}).value();
+        for (const auto& c : cases) {
+            actAsAdmin();
+            db().exec("UPDATE dt.stud SET pereisag = $2, exkatat = $3, examanast = $4 WHERE id = $1",
+                      {student, c.entry, c.credited, c.suspended});
+            actAsStudent(student);
+            const auto now = db().query(clientList(student, prefix));
+            ASSERT_GT(now.size(), 0u) << student;
+            EXPECT_EQ(now.values, db().query(rowByRowList(student, prefix)).values)
+                << student << " entry " << c.entry << " +" << c.credited << " -" << c.suspended;
+            for (std::size_t r = 0; r < now.size(); ++r) codes.insert(now.at(r, "candhl").value_or("NULL"));
+        }
+    }
+    // The cases reach both sides of the semester limit.
+    EXPECT_TRUE(codes.count("-6"));
+    EXPECT_TRUE(codes.count("1"));
+}
+
 TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     actAsStudent("DE00002");
     const auto mine = db().query(clientList("DE00002", "DE"));
