@@ -34,6 +34,7 @@ TEST(LinePrintOutTest, SixtyFourLinePagesBreakAfterFiftyEightDetailLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Pout.prn"));
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     params.PaperLengthIn = 11;  // 11 x 6 - 2 = 64 lines
     QBuffer port;
     port.open(QIODevice::WriteOnly);
@@ -78,6 +79,7 @@ TEST(LinePrintOutTest, NoLinesNoPageAndCondensedTitlesAreNotBold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Pout.prn"));
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     QBuffer port;
     port.open(QIODevice::WriteOnly);
     {
