@@ -176,6 +176,29 @@ TEST_F(PagePreviewTest, ThePrinterGetsEveryPageUnseenAndTheReset) {
     EXPECT_FALSE(previewed);
 }
 
+TEST_F(PagePreviewTest, AGridWithoutRowsStillShowsItsEmptyPreview) {
+    bool asked = false;
+    SetPrintDestinationHook([&asked](TpWhereF& dialog) {
+        asked = true;
+        dialog.OKBtn2()->click();
+    });
+    int pages = -1;
+    bool arrows = true;
+    SetPagePreviewHook([&](TPPreview1F& preview) {
+        preview.show();
+        pages = preview.PageCount();
+        arrows = preview.PriorBut()->isEnabled() || preview.NextBut()->isEnabled();
+        QTest::keyClick(preview.aED(), Qt::Key_A, Qt::ControlModifier);  // prints nothing
+        preview.CancelBtn()->click();
+    });
+    PrintGrid({});
+    EXPECT_FALSE(asked);  // nothing to print: no question
+    EXPECT_EQ(pages, 0);
+    EXPECT_FALSE(arrows);
+    EXPECT_TRUE(Port().isEmpty());
+    EXPECT_EQ(QFile(Path(QStringLiteral("Pout.prn"))).size(), 0);
+}
+
 TEST_F(PagePreviewTest, TheDestinationDialogAndItsCancel) {
     const struct {
         bool winPrint;
