@@ -157,7 +157,7 @@ void TLINEPrintOut::FinishPrintOut() {
     pageFile_.close();
     if (params_.WinPrint == 1) {
         QString error;
-        const auto report = PageFileReport(ReadPageFile(path), pageType_, width_, linesPerPage_, &error);
+        const auto report = PageFileReport(ReadPageFile(path), pageType_, width_, linesPerPage_, &error, params_.NLQ);
         if (!report) {
             DataShowMess(error);
             return;

@@ -98,7 +98,7 @@ QList<TPrintPage> ReadPageFile(const QString& path) {
 }
 
 std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int pageType, int width, int linesPerPage,
-                                           QString* error) {
+                                           QString* error, int fontKind) {
     BandedReport r;
     r.setup.paper = pageType >= 2 ? PaperSize::A3 : PaperSize::A4;
     r.setup.orientation = pageType % 2 == 1 ? Orientation::Landscape : Orientation::Portrait;
@@ -127,7 +127,7 @@ std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int p
     const int cap = band == 10 ? 7 : band == 11 ? 9 : band <= 13 ? 10 : 14;
     font = std::min(font, cap);
     const double bandMm = band * 0.254;  // hundredths of an inch
-    const FontSpec face{double(font), true, false, QStringLiteral("DejaVu Sans Mono")};
+    const FontSpec face{double(font), fontKind != 1, false, QStringLiteral("DejaVu Sans Mono")};
     for (const TPrintPage& page : pages) {
         Section s;
         s.startsPage = true;

@@ -107,6 +107,9 @@ TEST(StringGridPrintTest, PageFileFontSizesAndTheTooWideRefusal) {
     // Two page records give two pages.
     const auto two = PageFileReport({page, page}, 0, 40, 64);
     EXPECT_EQ(two->Layout().pages.size(), 2);
+    // The font field of the settings: 0 bold, 1 plain.
+    EXPECT_TRUE(two->Layout().pages[0].Find(QStringLiteral("line"))->font.bold);
+    EXPECT_FALSE(PageFileReport({page}, 0, 40, 64, nullptr, 1)->Layout().pages[0].Find(QStringLiteral("line"))->font.bold);
 }
 
 }  // namespace
