@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -101,6 +102,10 @@ TEST_F(PagePreviewTest, OnePageKeepsBothArrowsDisabledAndCtrlPPrintsThePage) {
         EXPECT_EQ(memo[0], QStringLiteral("Σελίδα :1"));
         EXPECT_EQ(memo[2], QString(11, QChar(0x2500)));  // the box code shown as the box character it prints
         EXPECT_EQ(memo[5], QStringLiteral("Alpha     |"));
+        // The page's widest line fits the memo without scrolling sideways.
+        const int widest = preview.aED()->fontMetrics().horizontalAdvance(memo[2]);
+        EXPECT_LE(widest, preview.aED()->viewport()->width());
+        EXPECT_TRUE(preview.grab().save(testing::ArtifactPath(QStringLiteral("page-preview.png"))));
         // The arrows' keys change nothing on one page.
         QTest::keyClick(preview.aED(), Qt::Key_PageDown, Qt::ControlModifier);
         EXPECT_FALSE(preview.NextBut()->isEnabled());

@@ -2,6 +2,7 @@
 // temporary start directory: the panel shown, what OK writes, that Esc and
 // Cancel write nothing, and the debug-level input.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,6 +53,14 @@ TEST_F(PrintSetUpTest, TheWindowOpensOnThePanelOfTheSettingsAndTheCheckBoxSwitch
         EXPECT_EQ(window.PaperRG2()->ItemIndex(), 2);
         EXPECT_EQ(window.PaperRG()->ItemIndex(), 2);
         EXPECT_EQ(window.TypeRG()->ItemIndex(), 1);
+        // Every caption of the panel shown fits its control.
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+            if (!b->isVisible()) continue;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        }
+        EXPECT_TRUE(window.grab().save(
+            testing::ArtifactPath(winPrint == 1 ? QStringLiteral("print-setup-windows.png")
+                                                : QStringLiteral("print-setup-character.png"))));
         window.WPrintCheck()->click();
         EXPECT_EQ(window.pnl2()->isVisible(), winPrint == 0);
         EXPECT_EQ(window.Pnl1()->isVisible(), winPrint == 1);
