@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,6 +36,10 @@ struct GridPrintRequest {
     QString titleL;          // zRPTTitleL
     QString titleR;          // zRPTTitleR
     bool plainGrid = false;  // TETDBG rather than TETwwDBGrid
+    // The fields to total and their totals (one text each, same order);
+    // empty when the grid totals nothing.
+    QStringList totalFields;
+    QStringList totalValues;
 };
 
 using GridPrintHook = std::function<void(const GridPrintRequest&)>;

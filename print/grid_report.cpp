@@ -37,6 +37,7 @@ namespace {
 const QString kReportFamily = QStringLiteral("DejaVu Sans Mono");
 const QString kLabelFamily = QStringLiteral("DejaVu Sans");
 constexpr double kMargin = 8;
+const QString kSilver = QStringLiteral("silver");
 
 ReportParamsHook& ParamsHook() {
     static ReportParamsHook hook;
@@ -118,6 +119,10 @@ QString TooWideText(int width) {
            QStringLiteral(" μεγαλύτερο από το μέγιστο επιτρεπόμενο (180)");
 }
 
+QString TotalText(const QString& total, const QString& displayFormat) {
+    return FormatNum(displayFormat.isEmpty() ? QStringLiteral("0.##########") : displayFormat, StrFloat(total));
+}
+
 std::optional<BandedReport> GridReport(const TMyRpt& rpt, const QList<Row>& rows, QString* error) {
     BandedReport r;
     r.setup = PageOfType(rpt.pageType);
@@ -155,7 +160,9 @@ std::optional<BandedReport> GridReport(const TMyRpt& rpt, const QList<Row>& rows
     Band& c = r.columnHeader;
     c.enabled = true;
     c.heightMm = lh + 0.2;
-    c.Frame({0, 0, printable, lh + 0.2}, 0.2);
+    // Silver, framed on its four sides.
+    c.Fill({0, 0, printable, lh + 0.2}, kSilver, QStringLiteral("head.shade"));
+    c.Frame({0, 0, printable, lh + 0.2}, 0.2).name = QStringLiteral("head.frame");
     Section s;
     s.detail.heightMm = lh + 0.2;
     if (rpt.rowNumberWidth > 0) {
@@ -174,6 +181,21 @@ std::optional<BandedReport> GridReport(const TMyRpt& rpt, const QList<Row>& rows
     s.detail.Rule(0, lh + 0.2, printable, 0.1);
     s.rows = rows;
     r.sections.append(s);
+
+    // The summary: a silver label under each totalled column.
+    for (int i = 0; i < rpt.fields.size(); ++i) {
+        const RptSelFld& f = rpt.fields[i];
+        qsizetype at = -1;
+        for (qsizetype t = 0; t < rpt.totalFields.size() && at < 0; ++t)
+            if (rpt.totalFields[t].trimmed().compare(f.fieldName, Qt::CaseInsensitive) == 0) at = t;
+        if (at < 0 || f.width <= 0) continue;
+        const QRectF rect(left(i + 1), 0.2, cw * f.width, lh);
+        r.summary.enabled = true;
+        r.summary.heightMm = lh + 0.2;
+        r.summary.Fill(rect, kSilver, QStringLiteral("total.shade.") + f.fieldName);
+        r.summary.Text(rect, TotalText(rpt.totalValues.value(at), f.displayFormat), data,
+                       f.rightAligned ? Align::Right : Align::Left, QStringLiteral("total.") + f.fieldName);
+    }
 
     r.pageFooter.enabled = true;
     r.pageFooter.heightMm = lh + 1;
@@ -345,9 +367,16 @@ void PrintGrid(const GridPrintRequest& request) {
     QObject* owner = request.grid != nullptr ? static_cast<QObject*>(request.grid) : request.dataset;
     TMyRpt& rpt = GridReportOptions(owner);
     rpt.fields.clear();
-    for (const ReportColumn& column : request.columns)
-        rpt.fields.append(RptSelFld{column.title, column.fieldName, column.kind, column.width, column.rightAligned});
+    for (const ReportColumn& column : request.columns) {
+        const int field = dataset->FindField(column.fieldName);
+        rpt.fields.append(RptSelFld{column.title, column.fieldName, column.kind, column.width, column.rightAligned,
+                                    field >= 0 ? dataset->Field(field).displayFormat : QString()});
+    }
     rpt.ApplyTitles(request.title, request.titleL, request.titleR);
+    if (!request.totalFields.isEmpty()) {
+        rpt.totalFields = request.totalFields;
+        rpt.totalValues = request.totalValues;
+    }
     {
         // A cancel only leaves the options as they were; the report goes on.
         TEdRptParamsF dialog(rpt, request.grid);

@@ -33,6 +33,7 @@ struct RptSelFld {
     QChar type;  // 'N', 'D' or 'C'
     int width = 0;  // characters
     bool rightAligned = false;
+    QString displayFormat;  // the field's number format; empty: the general format
 };
 
 // The options of a grid's reports; the grid keeps one for its whole life.
@@ -49,6 +50,8 @@ struct TMyRpt {
     bool textExport = false;
     QString separator;
     bool toOem = false;
+    // The fields to total and their totals (texts), from the grid.
+    QStringList totalFields, totalValues;
 
     TMyRpt();
     // The grid's title properties: "-" clears a text, an empty one keeps it;
@@ -73,6 +76,10 @@ std::optional<FontStep> FontForWidth(int width, double printable);
 PageSetup PageOfType(int pageType);  // 8 mm margins
 // "Πλάτος (" + w + " μεγαλύτερο από το μέγιστο επιτρεπόμενο (180)"
 QString TooWideText(int width);
+
+// A column's total as the summary band shows it: read with StrFloat and
+// formatted with the display format, or the general number format.
+QString TotalText(const QString& total, const QString& displayFormat);
 
 // The report over rows (field name → text as shown); none when too wide.
 std::optional<BandedReport> GridReport(const TMyRpt& rpt, const QList<Row>& rows, QString* error = nullptr);

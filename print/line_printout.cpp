@@ -3,13 +3,31 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "data/data_hooks.h"
+#include "print/page_preview.h"
+#include "print/print_destination.h"
+#include "print/printer_settings.h"
+#include "print/report_output.h"
+#include "print/string_grid_print.h"
 #include "util/codepage.h"
 #include "util/errors.h"
 #include "util/startup.h"
 
 namespace velmora::print {
 
-TLINEPrintOut::TLINEPrintOut(const TPrinterParams& params, const QString& pageFilePath) : params_(params) {
+namespace {
+
+const TPrinterParams& LoadedPrinterParams() {
+    LoadPrinterParams(GlobalPrinterParams());
+    return GlobalPrinterParams();
+}
+
+}  // namespace
+
+TLINEPrintOut::TLINEPrintOut(const QString& pageFilePath) : TLINEPrintOut(LoadedPrinterParams(), pageFilePath) {}
+
+TLINEPrintOut::TLINEPrintOut(const TPrinterParams& params, const QString& pageFilePath)
+    : params_(params), pageType_(params.PaperType - 1) {
     pageFile_.setFileName(pageFilePath.isEmpty() ? QDir::current().filePath(PageFileName()) : pageFilePath);
     if (!pageFile_.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ActionError(QStringLiteral("Δεν γράφεται το αρχείο ") + pageFile_.fileName() + QStringLiteral(": ") +
@@ -26,7 +44,10 @@ QString TLINEPrintOut::Centred(const QString& text, int width) {
 }
 
 bool TLINEPrintOut::BeginPrintOut(int width, int top, int titleCount, int colHeaderCount, int footerCount,
-                                  bool pageBreaks, bool separators, bool pageHeader, QIODevice* printerOutput) {
+                                  bool pageBreaks, bool askDestination, bool separators, bool pageHeader,
+                                  QIODevice* printerOutput) {
+    pageType_ = params_.PaperType - 1;
+    if (destination_ == 1 && askDestination) destination_ = AskPrintDestination(width, titles_[0], pageType_);
     QCoreApplication::processEvents();
     separator_ = QByteArray(width, char(146));
     pageBreaks_ = pageBreaks;
@@ -127,6 +148,33 @@ void TLINEPrintOut::PrintFooters() {
         if (!footers_[i - 1].isEmpty())
             printer_.PutTextAttr(1, firstDetail_ + detailPerPage_ + i + 1, Centred(footers_[i - 1], width_), true, false,
                                  false);
+}
+
+void TLINEPrintOut::FinishPrintOut() {
+    if (finished_) return;
+    finished_ = true;
+    const QString path = pageFile_.fileName();
+    pageFile_.close();
+    if (params_.WinPrint == 1) {
+        QString error;
+        const auto report = PageFileReport(ReadPageFile(path), pageType_, width_, linesPerPage_, &error, params_.NLQ);
+        if (!report) {
+            DataShowMess(error);
+            return;
+        }
+        BandedReport r = *report;
+        r.title = titles_[0].trimmed();
+        ShowReport(r.Layout(), destination_ == 2 ? print::Destination::Printer : print::Destination::Preview);
+        return;
+    }
+    {
+        TPPreview1F preview(printer_, path, titles_[0], destination_);
+        if (destination_ == 2)
+            preview.PrintAllPages();  // not shown
+        else
+            RunPagePreview(preview);
+    }
+    printer_.EndJob(destination_ == 2);
 }
 
 }  // namespace velmora::print

@@ -85,6 +85,15 @@ BandElement& Band::Frame(const QRectF& rect, double pen) {
     return Add(e);
 }
 
+BandElement& Band::Fill(const QRectF& rect, const QString& color, const QString& name) {
+    BandElement e;
+    e.kind = ItemKind::Fill;
+    e.rectMm = rect;
+    e.color = color;
+    e.name = name;
+    return Add(e);
+}
+
 BandElement& Band::Element(const QString& name) {
     for (BandElement& e : elements)
         if (e.name == name) return e;
@@ -186,6 +195,7 @@ private:
             item.pen = e.pen;
             item.name = e.name;
             item.wrap = e.wrap;
+            item.color = e.color;
             page.items.append(item);
         }
     }

@@ -47,6 +47,7 @@ enum class ItemKind {
     Text,   // one line of text in its box, aligned; cut at the box
     Rule,   // a horizontal line along the top of its box, `pen` mm thick
     Frame,  // a rectangle's outline
+    Fill,   // a rectangle filled with `color`, drawn under what follows it
     QrCode  // the QR symbol of `text`, filling its (square) box
 };
 
@@ -60,6 +61,7 @@ struct PageItem {
     double pen = 0.2;  // mm, for rules and frames
     QString name;      // the element's name, for finding it
     bool wrap = false; // a text broken into lines at word ends within its box
+    QString color;     // fills: a colour name ("silver") or "#rrggbb"
 };
 
 struct Page {
@@ -102,6 +104,7 @@ struct BandElement {
     QString name;
     bool visible = true;
     bool wrap = false;
+    QString color;
 };
 
 struct Band {
@@ -117,6 +120,7 @@ struct Band {
     BandElement& Field(const QRectF& rect, const QString& field, const FontSpec& font = {}, Align align = Align::Left);
     BandElement& Rule(double x, double y, double width, double pen = 0.2);
     BandElement& Frame(const QRectF& rect, double pen = 0.3);
+    BandElement& Fill(const QRectF& rect, const QString& color, const QString& name = {});
     // The element of that name; throws std::out_of_range when none.
     BandElement& Element(const QString& name);
 };

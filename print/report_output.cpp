@@ -60,6 +60,11 @@ void PaintPage(const Page& page, QPainter& painter, double dotsPerMm) {
                 painter.setPen(QPen(Qt::black, item.pen * dotsPerMm));
                 painter.drawLine(rect.topLeft(), rect.topRight());
                 break;
+            case ItemKind::Fill:
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(item.color));
+                painter.drawRect(rect);
+                break;
             case ItemKind::Frame:
                 painter.setPen(QPen(Qt::black, item.pen * dotsPerMm));
                 painter.setBrush(Qt::NoBrush);

@@ -9,6 +9,7 @@
 #include "print/report_output.h"
 #include "util/codepage.h"
 #include "util/dates.h"
+#include "util/errors.h"
 #include "util/startup.h"
 #include "util/strings.h"
 
@@ -97,7 +98,7 @@ QList<TPrintPage> ReadPageFile(const QString& path) {
 }
 
 std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int pageType, int width, int linesPerPage,
-                                           QString* error) {
+                                           QString* error, int fontKind) {
     BandedReport r;
     r.setup.paper = pageType >= 2 ? PaperSize::A3 : PaperSize::A4;
     r.setup.orientation = pageType % 2 == 1 ? Orientation::Landscape : Orientation::Portrait;
@@ -126,7 +127,7 @@ std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int p
     const int cap = band == 10 ? 7 : band == 11 ? 9 : band <= 13 ? 10 : 14;
     font = std::min(font, cap);
     const double bandMm = band * 0.254;  // hundredths of an inch
-    const FontSpec face{double(font), true, false, QStringLiteral("DejaVu Sans Mono")};
+    const FontSpec face{double(font), fontKind != 1, false, QStringLiteral("DejaVu Sans Mono")};
     for (const TPrintPage& page : pages) {
         Section s;
         s.startsPage = true;
@@ -149,31 +150,22 @@ std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int p
 void PrintStringGrid(QTableWidget* table, const QString& /*columns*/, const QString& /*totals*/, const QString& title) {
     auto* grid = qobject_cast<TETSG*>(table);
     if (grid == nullptr) return;
-    TPrinterParams params;
-    params.WinPrint = 1;  // the pages are drawn through the report engine
-    const QString path = QDir(QDir::tempPath()).filePath(PageFileName());
-    const GridLines lines = StringGridLines(*grid);
-    int linesPerPage = 0;
-    {
-        TLINEPrintOut out(params, path);
+    try {
+        TLINEPrintOut out;  // loads the printer settings
         if (grid->rowCount() >= 2) {
+            const GridLines lines = StringGridLines(*grid);
             out.SetTitle(1, title);
             out.SetColHeader(1, lines.header);
-            if (!out.BeginPrintOut(lines.width, 0, 1, 1, 0, true, true, true)) return;
+            // A width the printer cannot take abandons the print-out (message shown).
+            if (!out.BeginPrintOut(lines.width, 0, 1, 1, 0, true, true, true, true)) return;
             for (const QString& line : lines.lines) out.AddLine(line);
-            out.WritePage();
-            linesPerPage = out.LinesPerPage();
+            out.WritePage();  // the last page: no closing separator, no footers
         }
+        // An empty grid still shows its (empty) page file.
+        out.FinishPrintOut();
+    } catch (const ActionError& e) {
+        DataShowMess(e.message());
     }
-    QString error;
-    const auto report = PageFileReport(ReadPageFile(path), params.PaperType - 1, lines.width, linesPerPage, &error);
-    if (!report) {
-        DataShowMess(error);
-        return;
-    }
-    BandedReport r = *report;
-    r.title = title;
-    ShowReport(r.Layout(), Destination::Preview, grid);
 }
 
 }  // namespace velmora::print

@@ -29,9 +29,11 @@ struct GridLines {
 GridLines StringGridLines(const TETSG& grid);
 
 // The page file's pages as a report: one line a band, each page record on
-// its own page; none (with the reason) when the width is too wide.
+// its own page; none (with the reason) when the width is too wide. font is
+// the settings' NLQ field: 0 the bold typewriter face, 1 the plain console
+// face (one monospaced face with Greek letters stands in for both).
 std::optional<BandedReport> PageFileReport(const QList<TPrintPage>& pages, int pageType, int width, int linesPerPage,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr, int font = 0);
 QList<TPrintPage> ReadPageFile(const QString& path);
 
 // The string grid print-out (the controls' string grid print hook).

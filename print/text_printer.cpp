@@ -121,8 +121,11 @@ bool TTextPrinter::StartJob(const TPrinterParams& params, int width, QIODevice* 
                                        ? QDir::current().filePath(QStringLiteral("LPT_") + QString::number(params_.PrinterPort))
                                        : PortDevice(params_.PrinterPort);
             auto file = std::make_unique<QFile>(device);
-            // A port that cannot be opened prints nothing; the job goes on.
-            if (file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            // A port that cannot be opened prints nothing; the job goes on. A
+            // missing device is not made as a plain file under /dev.
+            QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+            if (device.startsWith(QStringLiteral("/dev/"))) mode |= QIODevice::ExistingOnly;
+            if (file->open(mode)) {
                 out_ = file.get();
                 ownPort_ = std::move(file);
             }

@@ -16,16 +16,21 @@ class QIODevice;
 
 namespace velmora::print {
 
-// The printer settings the text printer uses.
+// The printer settings (stored in the settings file, see
+// printer_settings.h); the fresh values are the defaults.
 struct TPrinterParams {
     int PrinterType = 1;  // 1 Epson, 2 IBM, 3 PCL
-    int PaperType = 1;    // 1 narrow, 2 wide
-    int NLQ = 0;
-    int PrinterPort = 1;
-    int PaperLengthIn = 12;
+    int PaperType = 1;    // 1 narrow / A4 portrait, 2 wide / A4 landscape, 3 A3 portrait, 4 A3 landscape
+    int NLQ = 0;          // near-letter quality; through Windows the font (0 Courier New, 1 Lucida Console)
+    int PrinterPort = 1;  // LPT1..LPT9
+    int PaperLengthIn = 11;
     int MarginLeft_Ch = 0;
     int MarginBotm_Ln = 0;
-    int WinPrint = 0;
+    int QRBotMargin = 10;  // mm, printing through Windows
+    int QRTopMargin = 10;
+    int WinPrint = 1;  // 1: pages drawn through the report engine, nothing to the port
+
+    friend bool operator==(const TPrinterParams&, const TPrinterParams&) = default;
 };
 
 constexpr int kPageLines = 140;

@@ -27,9 +27,9 @@ namespace {
 TMyRpt ThreeColumns(int rowNumberWidth) {
     TMyRpt rpt;
     rpt.rowNumberWidth = rowNumberWidth;
-    rpt.fields = {{QStringLiteral("Κωδικός"), QStringLiteral("ID"), 'C', 10, false},
-                  {QStringLiteral("Περιγραφή"), QStringLiteral("DSC"), 'C', 15, false},
-                  {QStringLiteral("Βαθμός"), QStringLiteral("DEG"), 'N', 5, true}};
+    rpt.fields = {{QStringLiteral("Κωδικός"), QStringLiteral("ID"), 'C', 10, false, {}},
+                  {QStringLiteral("Περιγραφή"), QStringLiteral("DSC"), 'C', 15, false, {}},
+                  {QStringLiteral("Βαθμός"), QStringLiteral("DEG"), 'N', 5, true, {}}};
     return rpt;
 }
 
@@ -144,6 +144,65 @@ TEST(GridReportTest, TitleBlockAndColumnPlaces) {
     rpt.ApplyTitles(QStringLiteral("-"), QString(), QString());
     EXPECT_TRUE(rpt.titleLines.isEmpty());
     EXPECT_EQ(rpt.topRightLines, QStringList{QStringLiteral("Ημ/νία:12/10/2026")});
+}
+
+TEST(GridReportTest, TotalTexts) {
+    const struct {
+        const char* total;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"13,5", "", "13,5"}, {"12", "", "12"}, {"13,5", "0.00", "13,50"}, {"1.234,5", "#,##0.00", "1.234,50"},
+        {"", "0.00", "0,00"}, {"2,345", "0.0", "2,3"}, {"-4,25", "#,##0.00", "-4,25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TotalText(QString::fromUtf8(c.total), QString::fromUtf8(c.format)), QString::fromUtf8(c.shown))
+            << c.total << " with " << c.format;
+}
+
+TEST(GridReportTest, SilverFramedColumnHeaderAndTheTotalsUnderTheirColumns) {
+    TMyRpt rpt = ThreeColumns(0);
+    rpt.fields[2].displayFormat = QStringLiteral("0.00");
+    rpt.totalFields = {QStringLiteral("deg")};  // names compare case-insensitively
+    rpt.totalValues = {QStringLiteral("13,5")};
+    const QList<Row> rows = {Row{{"ID", "EL1101"}, {"DEG", "7,5"}}, Row{{"ID", "EL1102"}, {"DEG", "6"}}};
+    const PageModel model = GridReport(rpt, rows)->Layout();
+    ASSERT_EQ(model.pages.size(), 1);
+    const Page& page = model.pages[0];
+    // The header band: silver and framed, across the printable width (194 mm), 4.5 + 0.2 mm high.
+    const PageItem* shade = page.Find(QStringLiteral("head.shade"));
+    const PageItem* frame = page.Find(QStringLiteral("head.frame"));
+    ASSERT_NE(shade, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(shade->kind, ItemKind::Fill);
+    EXPECT_EQ(shade->color, QStringLiteral("silver"));
+    EXPECT_EQ(frame->kind, ItemKind::Frame);
+    EXPECT_EQ(shade->rectMm, frame->rectMm);
+    EXPECT_NEAR(shade->rectMm.width(), 194, 1e-9);
+    EXPECT_NEAR(shade->rectMm.height(), 4.7, 1e-9);
+    // The shade is drawn before the captions, so they show on it.
+    const auto index = [&page](const QString& name) {
+        for (int i = 0; i < page.items.size(); ++i)
+            if (page.items[i].name == name) return i;
+        return -1;
+    };
+    EXPECT_LT(index(QStringLiteral("head.shade")), index(QStringLiteral("head.ID")));
+    // The total of DEG (column start 29, 5 characters of 2.108 mm) in its own format, on silver.
+    const PageItem* total = page.Find(QStringLiteral("total.DEG"));
+    const PageItem* totalShade = page.Find(QStringLiteral("total.shade.DEG"));
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(totalShade, nullptr);
+    EXPECT_EQ(total->text, QStringLiteral("13,50"));
+    EXPECT_EQ(total->align, Align::Right);
+    EXPECT_NEAR(total->rectMm.left(), 8 + 28 * 2.108 + 2, 1e-9);
+    EXPECT_NEAR(total->rectMm.width(), 5 * 2.108, 1e-9);
+    EXPECT_EQ(totalShade->color, QStringLiteral("silver"));
+    EXPECT_EQ(totalShade->rectMm, total->rectMm);
+    EXPECT_GT(total->rectMm.top(), page.FindAll(QStringLiteral("value.DEG"))[1]->rectMm.top());
+    EXPECT_EQ(page.Find(QStringLiteral("total.ID")), nullptr);
+    // Without totals there is no summary.
+    rpt.totalFields.clear();
+    EXPECT_EQ(GridReport(rpt, rows)->Layout().pages[0].Find(QStringLiteral("total.DEG")), nullptr);
 }
 
 TEST(GridReportTest, RepeatedTitlesGoOnEveryPage) {

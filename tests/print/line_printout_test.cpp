@@ -34,6 +34,7 @@ TEST(LinePrintOutTest, SixtyFourLinePagesBreakAfterFiftyEightDetailLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Pout.prn"));
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     params.PaperLengthIn = 11;  // 11 x 6 - 2 = 64 lines
     QBuffer port;
     port.open(QIODevice::WriteOnly);
@@ -42,7 +43,7 @@ TEST(LinePrintOutTest, SixtyFourLinePagesBreakAfterFiftyEightDetailLines) {
         TLINEPrintOut out(params, path);
         out.SetTitle(1, QStringLiteral("  Κατάσταση  "));
         out.SetColHeader(1, QStringLiteral("Κωδ.|Όνομα"));
-        ASSERT_TRUE(out.BeginPrintOut(40, 0, 1, 1, 0, true, true, true, &port));
+        ASSERT_TRUE(out.BeginPrintOut(40, 0, 1, 1, 0, true, false, true, true, &port));
         EXPECT_EQ(out.LinesPerPage(), 64);
         EXPECT_EQ(out.FirstDetailOffset(), 5);
         EXPECT_EQ(out.DetailLinesPerPage(), 58);
@@ -78,19 +79,20 @@ TEST(LinePrintOutTest, NoLinesNoPageAndCondensedTitlesAreNotBold) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Pout.prn"));
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     QBuffer port;
     port.open(QIODevice::WriteOnly);
     {
         TLINEPrintOut out(params, path);
         out.SetTitle(1, QStringLiteral("Τίτλος"));
-        ASSERT_TRUE(out.BeginPrintOut(120, 0, 1, 0, 0, true, false, false, &port));
+        ASSERT_TRUE(out.BeginPrintOut(120, 0, 1, 0, 0, true, false, false, false, &port));
     }
     EXPECT_EQ(QFile(path).size(), 0);
     for (const auto& c : {std::tuple{1, 120, 0}, std::tuple{3, 120, 1}, std::tuple{1, 80, 1}}) {
         params.PrinterType = std::get<0>(c);
         TLINEPrintOut out(params, path);
         out.SetTitle(1, QStringLiteral("Τίτλος"));
-        ASSERT_TRUE(out.BeginPrintOut(std::get<1>(c), 0, 1, 0, 0, true, false, false, &port));
+        ASSERT_TRUE(out.BeginPrintOut(std::get<1>(c), 0, 1, 0, 0, true, false, false, false, &port));
         out.AddLine(QStringLiteral("x"));
         EXPECT_EQ(out.Printer().Page().spanCount[1], std::get<2>(c) * 2) << std::get<0>(c) << "/" << std::get<1>(c);
     }

@@ -1,18 +1,31 @@
 // The string grid's print-out: the table's lines from the grid's columns,
 // the totals block, and the page file drawn through the report engine.
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "controls/print_hooks.h"
 #include "controls/string_grid.h"
+#include "print/print_destination.h"
+#include "print/print_setup.h"
 #include "print/report_output.h"
 #include "print/string_grid_print.h"
 #include "print_test_support.h"
 #include "qstring_printing.h"
+#include "settings_fixture.h"
 
 namespace velmora::print {
 namespace {
 
-TEST(StringGridPrintTest, LinesTotalsAndThePagesDrawn) {
+using StringGridPrintThroughWindowsTest = testing::SettingsDirTest;
+
+TEST_F(StringGridPrintThroughWindowsTest, LinesTotalsAndThePagesDrawnOnThePageTypeChosen) {
     testing::PrintTestApp();
+    // Printing through Windows, A4 portrait.
+    WriteFile(QStringLiteral("UPRM_000.ini"),
+              "[ETPRNDRV]\r\nPrinterType=1\r\nPaperType=1\r\nNLQ=0\r\nPrinterPort=1\r\nPaperLengthIn=11\r\n"
+              "WinPrint=1\r\n");
     TETSG grid;
     grid.SetGridSize(3, 4);
     grid.setColumnWidth(0, 67);  // (67 - 7) / 6 = 10 characters
@@ -36,13 +49,36 @@ TEST(StringGridPrintTest, LinesTotalsAndThePagesDrawn) {
     EXPECT_EQ(lines.lines[3], QString(19, QLatin1Char('-')));
     EXPECT_EQ(lines.lines[4], QString(13, QLatin1Char(' ')) + QStringLiteral("13,50 "));
     QList<PageModel> shown;
-    SetReportOutputHook([&shown](const PageModel& model, Destination) { shown.append(model); });
+    QList<Destination> went;
+    SetReportOutputHook([&](const PageModel& model, Destination destination) {
+        shown.append(model);
+        went.append(destination);
+    });
+    // The user sees the page types (printing through Windows), picks the
+    // printer and A4 landscape, and renames the title.
+    bool pageTypesShown = false;
+    SetPrintDestinationHook([&pageTypesShown](TpWhereF& dialog) {
+        pageTypesShown = !dialog.rgPageType()->isHidden();
+        dialog.pWhereRG()->Item(1)->click();
+        dialog.rgPageType()->Item(1)->click();
+        dialog.TitleED()->setText(QStringLiteral("Ποσά όλα"));
+        dialog.OKBtn2()->click();
+    });
     SetStringGridPrintHook(PrintStringGrid);
     grid.SetzRPTTitle(QStringLiteral("Ποσά"));
     grid.HandleDoubleClick(Qt::ControlModifier);
     SetStringGridPrintHook(nullptr);
+    SetPrintDestinationHook(nullptr);
     SetReportOutputHook(nullptr);
+    EXPECT_TRUE(pageTypesShown);
     ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(went, QList<Destination>{Destination::Printer});
+    EXPECT_EQ(shown[0].setup.orientation, Orientation::Landscape);
+    EXPECT_EQ(shown[0].setup.paper, PaperSize::A4);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Ποσά όλα"));
+    // The title line: centred in the 19 characters.
+    EXPECT_TRUE(shown[0].HasText(QStringLiteral("     Ποσά όλα      "))) << shown[0].AllTexts().join('\n').toStdString();
+    EXPECT_TRUE(told_.isEmpty()) << told_.join('\n').toStdString();
     const QStringList texts = shown[0].AllTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Άλφα      ||   1,5|"))) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Όνομα     ||  Ποσό|")));
@@ -71,6 +107,9 @@ TEST(StringGridPrintTest, PageFileFontSizesAndTheTooWideRefusal) {
     // Two page records give two pages.
     const auto two = PageFileReport({page, page}, 0, 40, 64);
     EXPECT_EQ(two->Layout().pages.size(), 2);
+    // The font field of the settings: 0 bold, 1 plain.
+    EXPECT_TRUE(two->Layout().pages[0].Find(QStringLiteral("line"))->font.bold);
+    EXPECT_FALSE(PageFileReport({page}, 0, 40, 64, nullptr, 1)->Layout().pages[0].Find(QStringLiteral("line"))->font.bold);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ QByteArray PrintedBy(int family, bool reset) {
     out.open(QIODevice::WriteOnly);
     TTextPrinter p;
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     params.PrinterType = family;
     EXPECT_TRUE(p.StartJob(params, 80, &out));
     p.PutTextAttr(2, 1, QStringLiteral("B"), true, false, false);
@@ -148,9 +149,11 @@ TEST(TextPrinterTest, CondensedWideAndNlqSequences) {
     out.open(QIODevice::WriteOnly);
     TTextPrinter p;
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     params.PrinterType = 1;
     params.NLQ = 1;
     params.MarginLeft_Ch = 2;
+    params.PaperLengthIn = 12;
     ASSERT_TRUE(p.StartJob(params, 140, &out));  // pitch 12 condensed
     EXPECT_EQ(p.PitchSequence(), B({18}) + E("M") + B({15}));
     EXPECT_EQ(p.PageStart().left(5), E("2") + E("x") + B({1}));
@@ -168,6 +171,7 @@ TEST(TextPrinterTest, AWidthBeyondTheTableIsRefusedAndWindowsPrintingWritesNothi
     out.open(QIODevice::WriteOnly);
     TTextPrinter p;
     TPrinterParams params;
+    params.WinPrint = 0;  // to the port
     params.PaperType = 2;
     EXPECT_FALSE(p.StartJob(params, 251, &out));
     EXPECT_FALSE(p.IsOpen());
