@@ -7,6 +7,10 @@
 
 #include "server/db_session.h"
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace velmora::server::test {
 namespace {
 
@@ -63,6 +67,40 @@ TEST_F(DbSessionTest, IdentityAndRoleLastOnlyForTheirImplicitTransaction) {
         // identity.
         EXPECT_EQ(ConnectionState(bare), clean);
     }
+    EXPECT_EQ(pool.Open(), 1);
+}
+
+TEST_F(DbSessionTest, WaitersAreServedInTheOrderTheyCame) {
+    DbPool pool(config().database, "", 30000, 1, 5000);
+    std::string error;
+    auto held = pool.Acquire(error, {});
+    ASSERT_TRUE(held) << error;
+    std::mutex mutex;
+    std::vector<std::string> order;
+    const auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        order.push_back(what);
+    };
+    const auto waiter = [&](const std::string& name) {
+        std::string why;
+        auto connection = pool.Acquire(why, {});
+        note(connection ? name : name + ": " + why);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pool.Release(std::move(connection));
+    };
+    std::thread first(waiter, "first");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread second(waiter, "second");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The holder gives the connection back and at once asks again, as a
+    // session's next statement does: it queues behind the two waiting.
+    pool.Release(std::move(held));
+    auto again = pool.Acquire(error, {});
+    note(again ? "again" : "again: " + error);
+    pool.Release(std::move(again));
+    first.join();
+    second.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "again"}));
     EXPECT_EQ(pool.Open(), 1);
 }
 
