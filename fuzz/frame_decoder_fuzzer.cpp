@@ -1,11 +1,14 @@
 // The frame decoder on arbitrary bytes from a peer, fed in arbitrary pieces,
-// with and without the traffic cipher, against a small frame limit.
+// with and without the traffic cipher, against a small frame limit; and the
+// PROXY protocol header parser, which reads a trusted balancer's first bytes,
+// on the same stream against the same limit.
 //
 // Input: byte 0 chooses the cipher (bit 0) and the piece size (bits 1..7);
 // byte 1 the frame limit (16 * (1 + byte)); the rest is the stream.
 
 #include "fuzz_check.h"
 #include "wire/frame.h"
+#include "wire/proxy_header.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +17,32 @@
 #include <string_view>
 
 using velmora::wire::FrameDecoder;
+using velmora::wire::ParseProxyHeader;
+using velmora::wire::ProxyHeaderParse;
 
 namespace {
+
+// A verdict never names more than the stream holds or the limit allows, and
+// every shorter prefix of a complete header asks for more.
+void CheckProxyHeader(std::string_view stream, std::size_t limit) {
+    const ProxyHeaderParse parse = ParseProxyHeader(stream, limit);
+    switch (parse.status) {
+        case ProxyHeaderParse::Status::kComplete:
+            FUZZ_CHECK(parse.header.size >= velmora::wire::kProxyHeaderFixedSize);
+            FUZZ_CHECK(parse.header.size <= stream.size());
+            FUZZ_CHECK(parse.header.size <= limit);
+            FUZZ_CHECK(!parse.header.local || parse.header.sourceAddress.empty());
+            for (std::size_t n = 0; n < parse.header.size; n += 7)
+                FUZZ_CHECK(ParseProxyHeader(stream.substr(0, n), limit).status == ProxyHeaderParse::Status::kNeedMore);
+            break;
+        case ProxyHeaderParse::Status::kNeedMore:
+            FUZZ_CHECK(parse.needed > stream.size());
+            FUZZ_CHECK(parse.needed == velmora::wire::kProxyHeaderFixedSize || parse.needed <= limit);
+            break;
+        case ProxyHeaderParse::Status::kInvalid:
+        case ProxyHeaderParse::Status::kTooLong: FUZZ_CHECK(!parse.error.empty()); break;
+    }
+}
 
 const velmora::wire::TrafficCipher& Cipher() {
     static const velmora::wire::TrafficCipher cipher("fuzzing-key");
@@ -30,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t piece = 1 + (data[0] >> 1);
     const std::size_t limit = 16 * (1 + static_cast<std::size_t>(data[1]));
     const std::string_view stream(reinterpret_cast<const char*>(data) + 2, size - 2);
+    CheckProxyHeader(stream, limit);
 
     FrameDecoder decoder(limit, enciphered ? &Cipher() : nullptr);
     std::string rebuilt;  // plain mode: the frames handed out, framed again

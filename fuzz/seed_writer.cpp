@@ -83,6 +83,13 @@ int main(int argc, char** argv) {
     Write(root / "frame_decoder" / "too_large.bin", std::string("\x02\x00", 2) + EncodeFrame(std::string(40, 'x')));
     Write(root / "frame_decoder" / "empty_frame.bin", std::string("\x02\x00\x00\x00\x00\x00", 6));
     Write(root / "frame_decoder" / "partial_frame.bin", std::string("\x7F\x01\x00\x00\x00\x09\x0F", 7));
-    std::cout << "wrote " << messages.size() << " message seeds and 6 frame seeds under " << root << "\n";
+    // A balancer's PROXY protocol v2 headers (IPv4 client, then a LOCAL one)
+    // ahead of the login frame.
+    const std::string signature("\x0D\x0A\x0D\x0A\x00\x0D\x0A\x51\x55\x49\x54\x0A", 12);
+    const std::string ipv4 = signature + std::string("\x21\x11\x00\x0C\x0A\x01\x02\x03\x7F\x00\x00\x01\x9C\x40\x1E\x5E", 16);
+    const std::string local = signature + std::string("\x20\x00\x00\x00", 4);
+    Write(root / "frame_decoder" / "proxy_v2_ipv4.bin", std::string("\x00\x10", 2) + ipv4 + EncodeFrame(login));
+    Write(root / "frame_decoder" / "proxy_v2_local.bin", std::string("\x06\x04", 2) + local + EncodeFrame(login));
+    std::cout << "wrote " << messages.size() << " message seeds and 8 frame seeds under " << root << "\n";
     return 0;
 }

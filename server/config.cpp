@@ -1,5 +1,7 @@
 #include "server/config.h"
 
+#include "server/trusted_peers.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,10 @@ const std::vector<SettingInfo> kSettings = {
      "Log file, appended to (empty: standard error). Start-up stops when it cannot be opened."},
     {"run_as_user", &S::runAsUser, "", 0, 0,
      "System user the server runs as when started as root (it never serves as root)."},
+    {"trusted_proxies", &S::trustedProxies, "", 0, 0,
+     "Balancers (addresses or CIDR blocks, separated by blanks) that must open each connection with a PROXY "
+     "protocol v2 header naming the client; the client's address then counts for the audit, the log and the "
+     "failed-login lock-out. Empty: no header is read from anyone."},
     {"max_frame_bytes", &S::maxFrameBytes, "bytes", 1024, 1024 * kMiB,
      "Largest frame a logged-in client may send; a larger one ends its connection."},
     {"max_answer_bytes", &S::maxAnswerBytes, "bytes", 1024, 1024 * kMiB,
@@ -34,6 +40,9 @@ const std::vector<SettingInfo> kSettings = {
      "and the session goes on."},
     {"prelogin_max_frame_bytes", &S::preloginMaxFrameBytes, "bytes", 256, kMiB,
      "Largest frame accepted before the login is accepted."},
+    {"proxy_header_max_bytes", &S::proxyHeaderMaxBytes, "bytes", 52, 65551,
+     "Largest PROXY protocol header (addresses and TLVs) a trusted balancer may send; a larger one closes the "
+     "connection."},
     {"statement_timeout_ms", &S::statementTimeoutMs, "ms", 0, 86400000,
      "Time limit of one statement in the database (0: none)."},
     {"idle_transaction_seconds", &S::idleTransactionSeconds, "s", 1, 86400,
@@ -143,6 +152,8 @@ std::optional<std::string> ServerConfig::Validate() const {
     if (preloginMaxFrameBytes > maxFrameBytes)
         return "setting prelogin_max_frame_bytes (" + std::to_string(preloginMaxFrameBytes) +
                ") must not exceed max_frame_bytes (" + std::to_string(maxFrameBytes) + ")";
+    std::string error;
+    if (!PeerSet::Parse(trustedProxies, error)) return "setting trusted_proxies: " + error;
     if (failedLoginDelayMs > failedLoginMaxDelayMs)
         return "setting failed_login_delay_ms must not exceed failed_login_max_delay_ms";
     return std::nullopt;

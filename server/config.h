@@ -29,11 +29,15 @@ struct ServerConfig {
     std::string publishFolder = "/var/lib/velmora/publish";
     std::string logFile;  // empty: standard error
     std::string runAsUser = "velmora";
+    // Balancers whose PROXY protocol header names the client (addresses or
+    // CIDR blocks); empty: no header is ever read.
+    std::vector<std::string> trustedProxies;
 
     // Limits; their ranges and meaning are in the settings table.
     std::size_t maxFrameBytes = 16 * 1024 * 1024;
     std::size_t maxAnswerBytes = 15 * 1024 * 1024;
     std::size_t preloginMaxFrameBytes = 16 * 1024;
+    std::size_t proxyHeaderMaxBytes = 1024;
     int statementTimeoutMs = 30000;
     int idleTransactionSeconds = 300;
     int idleSessionSeconds = 3600;

@@ -186,10 +186,33 @@ std::unique_ptr<PooledConnection> DbPool::Connect(std::string& error) {
     return pooled;
 }
 
+// Opens a connection for a room already counted in open_; the lock is
+// released meanwhile. A failure gives the room back.
+std::unique_ptr<PooledConnection> DbPool::ConnectCounted(std::unique_lock<std::mutex>& lock, std::string& error) {
+    lock.unlock();
+    auto connection = Connect(error);
+    lock.lock();
+    if (!connection) {
+        --open_;
+        OfferRoom();
+        error = "the records database is not available: " + error;
+    }
+    return connection;
+}
+
+void DbPool::OfferRoom() {
+    if (waiters_.empty() || open_ >= size_) return;
+    ++open_;
+    Waiter* first = waiters_.front();
+    waiters_.pop_front();
+    first->served = true;
+    first->wake.notify_one();
+}
+
 std::unique_ptr<PooledConnection> DbPool::Acquire(std::string& error, const std::function<bool()>& stopping) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs_);
     std::unique_lock lock(mutex_);
-    for (;;) {
+    if (waiters_.empty()) {
         if (!idle_.empty()) {
             auto connection = std::move(idle_.back());
             idle_.pop_back();
@@ -197,24 +220,20 @@ std::unique_ptr<PooledConnection> DbPool::Acquire(std::string& error, const std:
         }
         if (open_ < size_) {
             ++open_;
-            lock.unlock();
-            auto connection = Connect(error);
-            if (!connection) {
-                lock.lock();
-                --open_;
-                returned_.notify_one();
-                error = "the records database is not available: " + error;
+            return ConnectCounted(lock, error);
+        }
+    }
+    Waiter me;
+    waiters_.push_back(&me);
+    while (!me.served) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool stop = stopping && stopping();
+        if (stop || now >= deadline) {
+            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+            if (stop) {
+                error = "the server is stopping";
                 return nullptr;
             }
-            return connection;
-        }
-        if (stopping && stopping()) {
-            error = "the server is stopping";
-            return nullptr;
-        }
-        // Short slices, so a stop is seen soon.
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
             error = "no database connection became free within " + std::to_string(waitMs_) +
                     " ms (pool_wait_ms); try again";
             LogLimit("pool", "pool_wait_ms",
@@ -222,8 +241,11 @@ std::unique_ptr<PooledConnection> DbPool::Acquire(std::string& error, const std:
                          " connections (pool_size)");
             return nullptr;
         }
-        returned_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
+        // Short slices, so a stop is seen soon.
+        me.wake.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
     }
+    if (me.connection) return std::move(me.connection);
+    return ConnectCounted(lock, error);  // served a room for a new connection
 }
 
 void DbPool::Release(std::unique_ptr<PooledConnection> connection) {
@@ -236,11 +258,20 @@ void DbPool::Release(std::unique_ptr<PooledConnection> connection) {
         keep = PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
     }
     std::lock_guard lock(mutex_);
-    if (keep)
-        idle_.push_back(std::move(connection));
-    else
+    if (!keep) {
         --open_;
-    returned_.notify_one();
+        OfferRoom();
+        return;
+    }
+    if (waiters_.empty()) {
+        idle_.push_back(std::move(connection));
+        return;
+    }
+    Waiter* first = waiters_.front();
+    waiters_.pop_front();
+    first->connection = std::move(connection);
+    first->served = true;
+    first->wake.notify_one();
 }
 
 DbSession::DbSession(DbPool& pool, std::function<bool()> stopping, std::size_t answerCap)

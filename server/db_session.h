@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,7 +89,19 @@ public:
     int Open();  // connections made and not closed
 
 private:
+    // A statement waiting for a connection. Waiters are served in the order
+    // they came: a returned connection is handed to the oldest, so a session
+    // that comes later (or returns one and at once asks again) cannot take
+    // it first and leave an early waiter to wait on.
+    struct Waiter {
+        std::condition_variable wake;
+        bool served = false;
+        std::unique_ptr<PooledConnection> connection;  // served: this, or nothing to open a new one
+    };
     std::unique_ptr<PooledConnection> Connect(std::string& error);
+    std::unique_ptr<PooledConnection> ConnectCounted(std::unique_lock<std::mutex>& lock, std::string& error);
+    // With the lock held: a room for one more connection goes to the oldest waiter.
+    void OfferRoom();
 
     const std::string conninfo_;
     const std::string password_;
@@ -96,9 +109,9 @@ private:
     const int size_;
     const int waitMs_;
     std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<PooledConnection>> idle_;
-    int open_ = 0;  // idle or lent out
+    std::vector<std::unique_ptr<PooledConnection>> idle_;  // only while nobody waits
+    std::deque<Waiter*> waiters_;                          // oldest first
+    int open_ = 0;  // idle, lent out, or being opened
 };
 
 class DbSession {

@@ -7,6 +7,7 @@
 #include "server/statements.h"
 #include "wire/frame.h"
 #include "wire/messages.h"
+#include "wire/proxy_header.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +79,23 @@ public:
         decoder_.Feed(payload);
         return NextDecoded(out, reason) ? ReadStatus::kMessage
                                         : (reason.empty() ? ReadStatus::kClosed : ReadStatus::kBadInput);
+    }
+
+    // A trusted balancer's PROXY protocol header, read byte-exact so that
+    // nothing of the client's stream after it is taken. kMessage when the
+    // parse has a verdict; `received` counts what came, also on a close.
+    ReadStatus ReadProxyHeader(std::size_t maxBytes, Clock::time_point deadline, wire::ProxyHeaderParse& parse,
+                               std::size_t& received, std::string& reason) {
+        std::string bytes;
+        for (;;) {
+            parse = wire::ParseProxyHeader(bytes, maxBytes);
+            if (parse.status != wire::ProxyHeaderParse::Status::kNeedMore) return ReadStatus::kMessage;
+            std::string more;
+            const auto status = ReadExact(more, parse.needed - bytes.size(), deadline, reason);
+            bytes += more;
+            received = bytes.size();
+            if (status != ReadStatus::kMessage) return status;
+        }
     }
 
     // timeoutMs 0 waits without limit.
@@ -361,9 +379,54 @@ private:
                std::to_string(context_.config.maxAnswerBytes) + " bytes (max_answer_bytes); ask for fewer rows";
     }
 
+    // A trusted balancer says whose connection it relays before anything
+    // else; that address then stands for the client everywhere (identity,
+    // audit, failed-login counts, log). False ends the connection.
+    bool AcceptProxyHeader(Clock::time_point deadline) {
+        const auto& cfg = context_.config;
+        wire::ProxyHeaderParse parse;
+        std::size_t received = 0;
+        std::string reason;
+        switch (connection_.ReadProxyHeader(cfg.proxyHeaderMaxBytes, deadline, parse, received, reason)) {
+            case ReadStatus::kMessage: break;
+            case ReadStatus::kTimeout:
+                FireLimit("login_timeout_ms", "no PROXY protocol header from the balancer within " +
+                                                  std::to_string(cfg.loginTimeoutMs) + " ms");
+                connection_.SendLast(wire::Close{"no login within the time allowed (login_timeout_ms)"});
+                return false;
+            case ReadStatus::kClosed:
+                // A balancer's connect check may close before sending anything.
+                if (received > 0)
+                    Log(Who(), "connection closed: the PROXY protocol header was cut short after " +
+                                   std::to_string(received) + " bytes");
+                return false;
+            case ReadStatus::kShutdown:
+            case ReadStatus::kBadInput: return false;
+        }
+        switch (parse.status) {
+            case wire::ProxyHeaderParse::Status::kComplete: break;
+            case wire::ProxyHeaderParse::Status::kTooLong:
+                FireLimit("proxy_header_max_bytes", parse.error);
+                connection_.SendLast(wire::Close{"PROXY protocol header too large (proxy_header_max_bytes)"});
+                return false;
+            case wire::ProxyHeaderParse::Status::kInvalid:
+            case wire::ProxyHeaderParse::Status::kNeedMore:
+                Log(Who(), "connection closed: a trusted balancer sent a bad PROXY protocol header: " + parse.error);
+                connection_.SendLast(
+                    wire::Close{"a PROXY protocol v2 header was expected from this balancer: " + parse.error});
+                return false;
+        }
+        if (!parse.header.local && !parse.header.sourceAddress.empty()) {
+            balancer_ = peer_;
+            peer_ = parse.header.sourceAddress;
+        }
+        return true;
+    }
+
     bool Login() {
         const auto& cfg = context_.config;
         const auto deadline = connectedAt_ + std::chrono::milliseconds(cfg.loginTimeoutMs);
+        if (context_.shared->trustedProxies.Contains(peer_) && !AcceptProxyHeader(deadline)) return false;
         wire::Message message;
         std::string reason;
         bool frameTooLarge = false;
@@ -453,7 +516,7 @@ private:
         folders_ = std::make_unique<UserFolders>(
             cfg.foldersRoot, account_->Folders(),
             FolderLimits{cfg.folderQuotaBytes, FileTransferLimit(cfg.maxAnswerBytes)});
-        Log(Who(), "logged in as " + role);
+        Log(Who(), "logged in as " + role + (balancer_.empty() ? "" : " through " + balancer_));
         Enter(SessionState::kIdle);
         return Send(wire::LoginAnswer{id, true, "verified"});
     }
@@ -589,7 +652,8 @@ private:
 
     ServerContext& context_;
     Admission& admission_;
-    std::string peer_;
+    std::string peer_;       // the client's address
+    std::string balancer_;  // the trusted balancer that relays it, if any
     // Declared before the database session: it is destroyed after it, so
     // an open transaction is ended before the client sees the socket close.
     Connection connection_;

@@ -6,6 +6,7 @@
 #include "server/config.h"
 #include "server/db_session.h"
 #include "server/listener.h"
+#include "server/trusted_peers.h"
 #include "wire/traffic_cipher.h"
 
 #include <memory>
@@ -21,9 +22,19 @@ namespace velmora::server {
 struct SharedState {
     SharedState(const ServerConfig& config, const std::string& databasePassword)
         : admission(config),
-          pool(config.database, databasePassword, config.statementTimeoutMs, config.poolSize, config.poolWaitMs) {}
+          pool(config.database, databasePassword, config.statementTimeoutMs, config.poolSize, config.poolWaitMs),
+          trustedProxies(TrustedProxiesOf(config)) {}
     Admission admission;
     DbPool pool;
+    // Peers whose PROXY protocol header is read (config.Validate() has
+    // checked the list; one that does not read trusts nobody).
+    PeerSet trustedProxies;
+
+private:
+    static PeerSet TrustedProxiesOf(const ServerConfig& config) {
+        std::string error;
+        return PeerSet::Parse(config.trustedProxies, error).value_or(PeerSet{});
+    }
 };
 
 struct ServerContext {

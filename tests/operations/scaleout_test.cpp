@@ -1,6 +1,7 @@
 // Two records servers against one database behind HAProxy (TCP mode, the
-// shipped config/haproxy.cfg): both serve logins, and restarting one leaves
-// the sessions of the other untouched.
+// shipped config/haproxy.cfg): both serve logins, restarting one leaves the
+// sessions of the other untouched, and each server sees the client's own
+// address (from HAProxy's PROXY protocol header), not HAProxy's.
 
 #include "server_fixture.h"
 
@@ -46,6 +47,17 @@ bool Listening(int port) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ListeningOnIpv6Loopback(int port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_addr = in6addr_loopback;
+    addr.sin6_port = htons(static_cast<std::uint16_t>(port));
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok;
@@ -145,7 +157,9 @@ protected:
                  << "cipher_key = " << kScrambledKey << "\n"
                  << "folders_root = " << foldersRoot().string() << "\n"
                  << "publish_folder = " << publishFolder().string() << "\n"
-                 << "log_file = " << instance.log.string() << "\n";
+                 << "log_file = " << instance.log.string() << "\n"
+                 // HAProxy reaches the servers from 127.0.0.1.
+                 << "trusted_proxies = 127.0.0.1\n";
             if (!user.empty()) conf << "run_as_user = " << user << "\n";
             conf.close();
             std::filesystem::permissions(instance.config, std::filesystem::perms::owner_read |
@@ -154,17 +168,19 @@ protected:
         }
         for (auto& instance : instances_) ASSERT_NO_FATAL_FAILURE(StartInstance(instance));
 
+        // Clients reach HAProxy on ::1 and HAProxy the servers on 127.0.0.1,
+        // so a client's own address and HAProxy's differ on one machine.
         balancerPort_ = FreePort();
         adminSocket_ = work_ / "haproxy.sock";
         haproxy_ = Spawn({kHaproxy, "-db", "-f", VELMORA_HAPROXY_CONFIG},
-                         {"VELMORA_LB_BIND=127.0.0.1:" + std::to_string(balancerPort_),
+                         {"VELMORA_LB_BIND=::1:" + std::to_string(balancerPort_),
                           "VELMORA_SERVER_A=127.0.0.1:" + std::to_string(instances_[0].port),
                           "VELMORA_SERVER_B=127.0.0.1:" + std::to_string(instances_[1].port),
                           "VELMORA_LB_ADMIN_SOCKET=" + adminSocket_.string(),
                           "VELMORA_LB_LOG=stdout"},
                          work_ / "haproxy.log");
         ASSERT_GT(haproxy_, 0);
-        ASSERT_TRUE(WaitFor([&] { return Listening(balancerPort_); })) << ReadAll(work_ / "haproxy.log");
+        ASSERT_TRUE(WaitFor([&] { return ListeningOnIpv6Loopback(balancerPort_); })) << ReadAll(work_ / "haproxy.log");
         ASSERT_TRUE(WaitFor([&] { return ServerState("a") == "UP" && ServerState("b") == "UP"; }))
             << AdminCommand(adminSocket_, "show stat");
     }
@@ -194,7 +210,11 @@ protected:
     }
 
     // HAProxy's view of a server: "UP", "DOWN", ... (field "status" of show stat).
-    std::string ServerState(const std::string& server) const {
+    std::string ServerState(const std::string& server) const { return StatField(server, 17); }
+    // Sessions HAProxy counts on a server now (field "scur"), which leastconn weighs.
+    std::string ServerSessions(const std::string& server) const { return StatField(server, 4); }
+
+    std::string StatField(const std::string& server, std::size_t index) const {
         std::istringstream lines(AdminCommand(adminSocket_, "show stat"));
         std::string line;
         while (std::getline(lines, line)) {
@@ -203,7 +223,7 @@ protected:
             std::stringstream csv(line);
             std::string field;
             while (std::getline(csv, field, ',')) fields.push_back(field);
-            return fields.size() > 17 ? fields[17] : std::string();
+            return fields.size() > index ? fields[index] : std::string();
         }
         return {};
     }
@@ -212,7 +232,7 @@ protected:
     std::unique_ptr<tools::WireClient> LoginThroughBalancer(const DemoLogin& who) {
         auto client = std::make_unique<tools::WireClient>();
         std::string error;
-        EXPECT_TRUE(client->Connect("127.0.0.1", balancerPort_, kScrambledKey, error)) << error;
+        EXPECT_TRUE(client->Connect("::1", balancerPort_, kScrambledKey, error)) << error;
         auto answer = client->Login("QV3STUD", "1,400", who.login, who.password, {{"MYVERSION", "1,400"}});
         EXPECT_TRUE(answer && answer.value->accepted) << who.login << ": " << answer.error;
         return client;
@@ -240,6 +260,13 @@ void ExpectOwnRow(tools::WireClient& client, const DemoLogin& who) {
     EXPECT_EQ(std::get<std::string>(*rows.value->rows[0][0]), who.login);
 }
 
+std::string SessionAddress(tools::WireClient& client) {
+    const auto rows = client.Open("select dt.session_address() from DUAL");
+    EXPECT_TRUE(rows) << rows.error;
+    if (!rows || rows.value->rows.size() != 1 || !rows.value->rows[0][0].has_value()) return "?";
+    return std::get<std::string>(*rows.value->rows[0][0]);
+}
+
 TEST_F(ScaleOutTest, BothInstancesServeAndASessionSurvivesTheOtherInstancesRestart) {
     const DemoLogin first = Demo("student");
     const DemoLogin second = Demo("checker-student");
@@ -256,6 +283,12 @@ TEST_F(ScaleOutTest, BothInstancesServeAndASessionSurvivesTheOtherInstancesResta
     Instance& other = firstOnA == 1 ? instances_[1] : instances_[0];
     ASSERT_EQ(LoginsOn(other, second), 1) << "the second login went to the other instance";
     ASSERT_EQ(LoginsOn(home, second), 0);
+    // Each server knows the client by its own address, in its log and in
+    // the database's session identity (which the audit rows record).
+    EXPECT_EQ(CountLines(ReadAll(home.log), "[" + first.login + "@::1]", "logged in as velmora_student through 127.0.0.1"), 1)
+        << ReadAll(home.log);
+    EXPECT_EQ(SessionAddress(*firstSession), "::1");
+    EXPECT_EQ(SessionAddress(*secondSession), "::1");
 
     // The other instance stops (its sessions end) and comes back.
     ASSERT_EQ(Stop(other.pid), 0) << "SIGTERM ends the server cleanly";
@@ -278,10 +311,14 @@ TEST_F(ScaleOutTest, BothInstancesServeAndASessionSurvivesTheOtherInstancesResta
 
     // The second session ended with its instance; its user logs in again.
     EXPECT_FALSE(secondSession->Open("select ID from STUD")) << "a session of the stopped instance goes on";
+    // HAProxy counts that session on its instance until the client closes
+    // its side; leastconn would weigh it against the next login.
+    secondSession.reset();
+    ASSERT_TRUE(WaitFor([&] { return ServerSessions(other.name) == "0"; })) << AdminCommand(adminSocket_, "show stat");
     auto again = LoginThroughBalancer(second);
     ASSERT_NO_FATAL_FAILURE(ExpectOwnRow(*again, second));
     // Both instances hold a session again: the restarted one took the new login.
-    EXPECT_EQ(LoginsOn(other, second), 2);
+    EXPECT_EQ(LoginsOn(other, second), 2) << ReadAll(home.log) << "----\n" << ReadAll(other.log) << "----\n" << ReadAll(work_ / "haproxy.log");
     // HAProxy's connect checks (every 2 s) leave no line in the servers' logs.
     for (const Instance& instance : instances_)
         EXPECT_EQ(CountLines(ReadAll(instance.log), "[-@", "]"), 0) << ReadAll(instance.log);
