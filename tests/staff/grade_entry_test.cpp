@@ -112,6 +112,8 @@ struct ClosedKindCase {
     const char* change;  // admin update of the class
     int kind;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const ClosedKindCase& c, std::ostream* os) { *os << c.what; }
 
 class ClosedKindTest : public GradeEntryTest, public ::testing::WithParamInterface<ClosedKindCase> {};
 
@@ -477,6 +479,8 @@ struct GroupTextCase {
     const char* name;
     const char* groups;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const GroupTextCase& c, std::ostream* os) { *os << c.name; }
 
 class GroupTeacherStatisticsTest : public GradeEntryTest, public ::testing::WithParamInterface<GroupTextCase> {};
 
