@@ -91,6 +91,26 @@ QString CellText(const Dataset& dataset, int row, int field) {
     return ValueText(dataset, field, dataset.CellValue(row, field));
 }
 
+QString RowText(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return {};
+    return VarStr(dataset.CellValue(row, f));
+}
+
+double RowFloat(const Dataset& dataset, int row, const QString& field) {
+    const int f = dataset.FindField(field);
+    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return 0;
+    const QVariant v = dataset.CellValue(row, f);
+    if (IsNullValue(v)) return 0;
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    return ok ? x : StrFloat(v.toString());
+}
+
+QString FieldNameAt(const Dataset& dataset, int field) {
+    return field >= 0 && field < dataset.FieldCount() ? dataset.Field(field).name : QString();
+}
+
 QVariant FieldValue(const Dataset& dataset, const QString& name) {
     if (!Readable(dataset)) return QVariant();
     return dataset.Value(ResolveField(dataset, name));

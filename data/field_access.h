@@ -23,6 +23,15 @@ QString FieldText(const Dataset& dataset, int field);
 // The same for any row (in the dataset's order), without moving to it.
 QString CellText(const Dataset& dataset, int row, int field);
 
+// A row's value of a field (in the dataset's order, without moving to the
+// row) as held, not as shown: its text, empty for NULL, a field the dataset
+// lacks or a row out of range; its number, 0 for those and for a text that
+// is not one.
+QString RowText(const Dataset& dataset, int row, const QString& field);
+double RowFloat(const Dataset& dataset, int row, const QString& field);
+// The name of the field at an index; empty out of range.
+QString FieldNameAt(const Dataset& dataset, int field);
+
 QVariant FieldValue(const Dataset& dataset, const QString& name);
 // Padded or cut to width when width is above 0.
 QString FieldStr(const Dataset& dataset, const QString& name, int width = 0);

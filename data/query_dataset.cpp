@@ -138,7 +138,13 @@ void TETASTA::WriteStatements(const QStringList& statements) {
     if (nonEmpty.isEmpty()) return;
     ClientSocket& socket = BoundSocket();
     if (socket.SQLTransactionStart().isEmpty()) {
-        for (const auto& s : nonEmpty) socket.ExecuteStatement(s);
+        for (const auto& s : nonEmpty) {
+            // A posted row that matched no row was not written, whatever
+            // the database's row rules kept quiet about.
+            const QString answer = socket.ExecuteStatement(s).trimmed().toUpper();
+            if (answer == QLatin1String("UPDATE 0") || answer == QLatin1String("DELETE 0"))
+                throw DbError(NothingWrittenText(update_table_));
+        }
         return;
     }
     socket.ExecuteStatement(
@@ -179,6 +185,7 @@ void TETASTA::WritePost(const QVariantList& oldValues, const QVariantList& newVa
             cache_.push_back(change);
         } else {
             WriteStatements({ComposeChange(change)});
+            if (check_writes_ && !inserting && !ReadsBackAsPosted(change)) throw DbError(NothingWrittenText(update_table_));
         }
     } catch (...) {
         // Refused: the row stays in its edit or insert state with the
@@ -272,7 +279,47 @@ void TETASTA::ApplyUpdates() {
     QStringList statements;
     for (const auto& change : cache_) statements.append(ComposeChange(change));
     WriteStatements(statements);
-    cache_.clear();
+    if (!check_writes_) {
+        cache_.clear();
+        return;
+    }
+    // What did not take stays cached, so CancelUpdates takes back exactly
+    // those rows' values.
+    std::vector<CachedChange> unwritten;
+    for (const auto& change : cache_) {
+        if (change.kind == ChangeKind::kUpdate && !ReadsBackAsPosted(change)) unwritten.push_back(change);
+    }
+    cache_ = std::move(unwritten);
+    if (!cache_.empty()) throw DbError(NothingWrittenText(update_table_));
+}
+
+bool TETASTA::ReadsBackAsPosted(const CachedChange& change) {
+    const UpdateTarget target = UpdateTargetOf(*this, update_table_, prime_fields_);
+    const SqlLiteralHook hook = socket_ ? socket_->CustomSQLSyntax() : SqlLiteralHook(ACS1CustomSQLSyntax);
+    const QString sql = ComposeReadBackStatement(target, change.oldValues, change.newValues, hook);
+    if (sql.isEmpty()) return true;
+    const wire::ResultSet result = BoundSocket().OpenStatement(sql);
+    if (result.rows.size() != 1) return false;
+    const QList<int> changed = ChangedFieldPositions(target, change.oldValues, change.newValues);
+    const auto& cells = result.rows.front();
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        if (static_cast<std::size_t>(i) >= cells.size()) return false;
+        const int pos = changed[i];
+        QVariant stored;
+        const QVariant raw = CellToVariant(cells[static_cast<std::size_t>(i)]);
+        if (!ConvertToField(Field(pos), raw, stored)) stored = raw;
+        QVariant posted = change.newValues.value(pos);
+        // Fixed-width text comes back padded.
+        if (stored.typeId() == QMetaType::QString) stored = stored.toString().trimmed();
+        if (posted.typeId() == QMetaType::QString) posted = posted.toString().trimmed();
+        if (!SameFieldValue(stored, posted)) return false;
+    }
+    return true;
+}
+
+QString NothingWrittenText(const QString& table) {
+    return QStringLiteral("Η αλλαγή δεν καταχωρήθηκε: η εγγραφή του πίνακα ") + table.trimmed().toUpper() +
+           QStringLiteral(" δεν άλλαξε (δεν έχετε δικαίωμα να την αλλάξετε ή δεν υπάρχει πια).");
 }
 
 void TETASTA::CancelUpdates() {

@@ -44,6 +44,14 @@ public:
     bool zAutoCommit() const { return auto_commit_; }
     void SetAutoCommit(bool on) { auto_commit_ = on; }
 
+    // Read a written update back by key: a row that does not hold what was
+    // posted (the database's row rules hid it from the update, or it is
+    // gone) is refused with NothingWrittenText instead of passing as saved.
+    // A user-stamped block answers no row count, so this costs one select
+    // per posted row; off unless turned on.
+    bool CheckWrites() const { return check_writes_; }
+    void SetCheckWrites(bool on) { check_writes_ = on; }
+
     // "Read Only", "After Post" or "Cached" (also sets UpdateMethod and
     // ReadOnly); any other text is refused with DbError.
     void SetEditMode(const QString& mode);
@@ -104,6 +112,8 @@ private:
     void WriteStatements(const QStringList& statements);
     void CommitNow();
     QString ComposeChange(const CachedChange& change) const;
+    // True when the update's changed fields read back as posted.
+    bool ReadsBackAsPosted(const CachedChange& change);
 
     QString sql_;
     QString update_table_;
@@ -111,6 +121,7 @@ private:
     QStringList fast_fields_;
     bool fetch_memos_ = false;
     bool auto_commit_ = true;
+    bool check_writes_ = false;
     QPointer<ClientSocket> socket_;
     std::vector<wire::Parameter> params_;
     UpdateMethod update_method_ = umManual;
@@ -119,6 +130,9 @@ private:
     bool inserting_ = false;
     bool reverting_ = false;
 };
+
+// The refusal of a posted row that the server left unchanged.
+QString NothingWrittenText(const QString& table);
 
 class TETASTADS : public Dataset {
     Q_OBJECT

@@ -89,6 +89,27 @@ QString ComposeInsertStatement(const UpdateTarget& target, const QVariantList& n
            QStringLiteral(") VALUES (") + literals.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+QList<int> ChangedFieldPositions(const UpdateTarget& target, const QVariantList& oldValues,
+                                 const QVariantList& newValues) {
+    QList<int> changed;
+    for (std::size_t i = 0; i < target.fields.size(); ++i) {
+        const int pos = static_cast<int>(i);
+        if (!SameFieldValue(oldValues.value(pos), newValues.value(pos))) changed.append(pos);
+    }
+    return changed;
+}
+
+QString ComposeReadBackStatement(const UpdateTarget& target, const QVariantList& oldValues,
+                                 const QVariantList& newValues, const SqlLiteralHook& hook) {
+    const QString where = KeyCondition(target, newValues, hook);
+    QStringList names;
+    for (const int pos : ChangedFieldPositions(target, oldValues, newValues))
+        names.append(target.fields[static_cast<std::size_t>(pos)].name);
+    if (names.isEmpty()) return QString();
+    return QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + target.table +
+           QStringLiteral(" WHERE ") + where;
+}
+
 QString ComposeDeleteStatement(const UpdateTarget& target, const QVariantList& values, const SqlLiteralHook& hook) {
     const QString where = KeyCondition(target, values, hook);
     return QStringLiteral("DELETE FROM ") + target.table + QStringLiteral(" WHERE ") + where;

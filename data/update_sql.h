@@ -2,6 +2,7 @@
 // The statements that write a posted or deleted row to its update table,
 // keyed by the prime fields, and the user-stamped block that carries them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +31,14 @@ QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& o
 // "INSERT INTO T (A,B) VALUES (..,..)" with the fields that were given a
 // value. Empty when none was.
 QString ComposeInsertStatement(const UpdateTarget& target, const QVariantList& newValues, const SqlLiteralHook& hook);
+// "SELECT A,B FROM T WHERE K=.." over the fields an update changed (as
+// ChangedFieldPositions lists them), keyed by the prime fields' values after
+// the edit: reads a written row back. Empty when no field changed.
+QString ComposeReadBackStatement(const UpdateTarget& target, const QVariantList& oldValues,
+                                 const QVariantList& newValues, const SqlLiteralHook& hook);
+// The positions of the fields whose value an edit changed, in field order.
+QList<int> ChangedFieldPositions(const UpdateTarget& target, const QVariantList& oldValues,
+                                 const QVariantList& newValues);
 // "DELETE FROM T WHERE K=..".
 QString ComposeDeleteStatement(const UpdateTarget& target, const QVariantList& values, const SqlLiteralHook& hook);
 

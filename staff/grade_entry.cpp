@@ -14,6 +14,7 @@
 #include "controls/grade_statistics_panel.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/session.h"
 #include "data/statements.h"
@@ -55,6 +56,11 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     q1_->SetUpdateTableName(QStringLiteral("DT.CLASSD"));
     q1_->SetPrimeFields({QStringLiteral("ID")});
     q1_->SetAutoCommit(true);
+    // A grade the database's row rules kept from the row must not pass as saved.
+    q1_->SetCheckWrites(true);
+    q1_->beforePost = [this](Dataset& dataset) {
+        if (!RowGradable(dataset.RecNo())) throw DbError(NotHisStudentText(classCode_));
+    };
     q2_ = new TETASTA(this);
     q2_->setObjectName(QStringLiteral("Q2"));
     q2_->SetSocket(session_.Socket());
@@ -90,15 +96,17 @@ TQV3InDEG1F::TQV3InDEG1F(Session& session, const QString& classCode, const QStri
     grid_->SetDataset(q1_);
     grid_->setEditTriggers(kTypingEditTriggers);
     grid_->SetEnterMovesDown(true);
+    grid_->SetRowEditable([this](int row) { return RowGradable(row); },
+                          [this](int) { return NotHisStudentText(classCode_); });
     grid_->Model()->displayTextHook = [this](int row, int field, const QString& text) {
-        if (FieldNameAt(*q1_, field) == QLatin1String("CCNT1")) return RepeatMark(RowNumber(*q1_, row, QStringLiteral("CNT1")));
+        if (FieldNameAt(*q1_, field) == QLatin1String("CCNT1")) return RepeatMark(RowFloat(*q1_, row, QStringLiteral("CNT1")));
         if (FieldNameAt(*q1_, field) == QLatin1String("TELIKO")) return QString();
         return text;
     };
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         const QString name = FieldNameAt(*q1_, field);
         if (role == Qt::CheckStateRole && name == QLatin1String("TELIKO"))
-            return RowValue(*q1_, row, QStringLiteral("TELIKO")).trimmed() == QLatin1String("1") ? Qt::Checked
+            return RowText(*q1_, row, QStringLiteral("TELIKO")).trimmed() == QLatin1String("1") ? Qt::Checked
                                                                                                  : Qt::Unchecked;
         if (role == Qt::BackgroundRole && name == GradeField() && row != q1_->RecNo())
             return BackgroundOf(staffcell::kYellow);
@@ -213,6 +221,7 @@ void TQV3InDEG1F::LoadGradeList() {
         return;
     }
     lblCount_->setText(QString::number(q1_->RecordCount()));
+    LoadGradingRights();
     q1_->ReadOnly = !allowed_;
     grid_->SetEditableFields(allowed_ ? QSet<QString>{GradeField(), QStringLiteral("COMM")} : QSet<QString>{});
     SetStaffColumns(*grid_, {{QStringLiteral("STID"), QStringLiteral("Κωδ.Σπουδ"), 8, {}},
@@ -229,6 +238,41 @@ void TQV3InDEG1F::LoadGradeList() {
     grid_->SelectFieldColumn(GradeField());
     LoadStatistics();
     LoadOldDeclarations();
+}
+
+bool TQV3InDEG1F::MayGrade(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup) {
+    return responsible || myGroups.contains(rowGroup.trimmed());
+}
+
+QString TQV3InDEG1F::NotHisStudentText(const QString& classCode) {
+    return QStringLiteral("Δεν είστε διδάσκων της τάξης ") + classCode + QStringLiteral(" για τον σπουδαστή αυτό.");
+}
+
+bool TQV3InDEG1F::RowGradable(int row) const {
+    return MayGrade(responsible_, myGroups_, RowText(*q1_, row, QStringLiteral("GRP")));
+}
+
+void TQV3InDEG1F::LoadGradingRights() {
+    responsible_ = false;
+    myGroups_.clear();
+    const QString me = session_.LoginUser().trimmed().toUpper();
+    try {
+        responsible_ = SelectStr(session_, QStringLiteral("select STAFFID from CLASS where ID=") + SQLQuote(classCode_))
+                           .trimmed()
+                           .toUpper() == me;
+        if (responsible_) return;
+        auto q = NewQuery(session_);
+        OpenSQL(*q, QStringLiteral("select GRP, STAFFIDS from CLGRP where CLID=") + SQLQuote(classCode_));
+        for (int row = 0; row < q->RecordCount(); ++row) {
+            const QStringList teachers = StaffIdsList(VarStr(q->CellValue(row, 1)));
+            for (const QString& code : teachers) {
+                if (code.trimmed().toUpper() == me) myGroups_.insert(VarStr(q->CellValue(row, 0)).trimmed());
+            }
+        }
+    } catch (const DbError& e) {
+        // Without knowing his rights nothing is offered for writing.
+        DataShowMess(e.message());
+    }
 }
 
 QString TQV3InDEG1F::CountedGroupsSQL(const QString& classCode) {

@@ -47,6 +47,13 @@ public:
     void LoadStatistics();
     void RefreshStatistics();
 
+    // Whether the teacher may grade the row's student: every row for the
+    // class's responsible teacher, a group teacher only his groups' rows
+    // (the database hides the others from his writes).
+    bool RowGradable(int row) const;
+    static bool MayGrade(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup);
+    static QString NotHisStudentText(const QString& classCode);
+
     int Kind() const;
     QString GradeField() const;
     bool IsLab() const { return isLab_; }
@@ -75,12 +82,17 @@ protected:
 
 private:
     void PostPending();
+    // Who the teacher is to the class: responsible, or teacher of which groups.
+    void LoadGradingRights();
 
     Session& session_;
     QString classCode_;
     QString groups_;
     bool isLab_ = false;
     bool allowed_ = false;
+    bool responsible_ = false;
+    // Trimmed names of the class's groups whose teachers include him.
+    QSet<QString> myGroups_;
     TETASTA* q1_;
     TETASTA* q2_;
     StaffGrid* grid_;

@@ -13,6 +13,7 @@
 #include "data/comma_text.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/session.h"
 #include "data/sql_helpers.h"
@@ -134,7 +135,7 @@ void TxMakeGroupsF::SelectStudents(const QStringList& students) {
     grid_->clearSelection();
     QItemSelectionModel* selection = grid_->selectionModel();
     for (int row = 0; row < q1_->RecordCount(); ++row) {
-        if (students.contains(RowValue(*q1_, row, QStringLiteral("STID")).trimmed()))
+        if (students.contains(RowText(*q1_, row, QStringLiteral("STID")).trimmed()))
             selection->select(grid_->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
@@ -144,7 +145,7 @@ void TxMakeGroupsF::MoveSelected() {
     QList<qlonglong> ids;
     for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) {
         bool ok = false;
-        const qlonglong id = RowValue(*q1_, index.row(), QStringLiteral("ID")).toLongLong(&ok);
+        const qlonglong id = RowText(*q1_, index.row(), QStringLiteral("ID")).toLongLong(&ok);
         if (ok) ids.append(id);
     }
     if (ids.isEmpty()) return;
@@ -241,7 +242,7 @@ void TxEDITGRPSF::LoadStaffNames() {
         auto q = NewQuery(session_);
         OpenSQL(*q, QStringLiteral("select ID, DSC from STAFF"));
         for (int row = 0; row < q->RecordCount(); ++row)
-            staffNames_.insert(RowValue(*q, row, QStringLiteral("ID")).trimmed(), RowValue(*q, row, QStringLiteral("DSC")));
+            staffNames_.insert(RowText(*q, row, QStringLiteral("ID")).trimmed(), RowText(*q, row, QStringLiteral("DSC")));
     } catch (const DbError& e) {
         DataShowMess(e.message());
     }

@@ -14,6 +14,7 @@
 #include "controls/print_hooks.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/lookup_tables.h"
 #include "data/query_dataset.h"
 #include "data/session.h"
@@ -53,11 +54,11 @@ TxQV3GroupsF::TxQV3GroupsF(Session& session, QWidget* parent) : TF102Form(parent
         const QString name = FieldNameAt(*q1_, field);
         bool coloured = false;
         QColor colour;
-        if (name == QLatin1String("NAME") && RowValue(*q1_, row, QStringLiteral("ISACTIVE")) == QLatin1String("0")) {
+        if (name == QLatin1String("NAME") && RowText(*q1_, row, QStringLiteral("ISACTIVE")) == QLatin1String("0")) {
             coloured = true;
             colour = staffcell::kFuchsia;
         } else if (name == QLatin1String("FDEPTSNAME") &&
-                   RowValue(*q1_, row, QStringLiteral("STAFFID")).trimmed() == session_.LoginUser()) {
+                   RowText(*q1_, row, QStringLiteral("STAFFID")).trimmed() == session_.LoginUser()) {
             coloured = true;
             colour = staffcell::kLime;
         }

@@ -16,6 +16,7 @@
 
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/session.h"
 #include "data/sql_helpers.h"
@@ -121,7 +122,7 @@ TQV3InDEG2F::TQV3InDEG2F(Session& session, const QString& classCode, const QStri
     };
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role == Qt::CheckStateRole && FieldNameAt(*q1_, field) == QLatin1String("TELIKO"))
-            return RowValue(*q1_, row, QStringLiteral("TELIKO")).trimmed() == QLatin1String("1") ? Qt::Checked
+            return RowText(*q1_, row, QStringLiteral("TELIKO")).trimmed() == QLatin1String("1") ? Qt::Checked
                                                                                                  : Qt::Unchecked;
         return {};
     };
@@ -188,10 +189,10 @@ void TQV3InDEG2F::EnterGradesClick() {
 QString TQV3InDEG2F::FinalizeStatements() const {
     QString text;
     for (int row = 0; row < q1_->RecordCount(); ++row) {
-        const double grade = RowNumber(*q1_, row, QStringLiteral("DEG0"));
-        if (grade <= 0 || RowValue(*q1_, row, QStringLiteral("STATUS")).trimmed() == QLatin1String("2")) continue;
+        const double grade = RowFloat(*q1_, row, QStringLiteral("DEG0"));
+        if (grade <= 0 || RowText(*q1_, row, QStringLiteral("STATUS")).trimmed() == QLatin1String("2")) continue;
         text += QStringLiteral(" CLASSD_INDEG_FINALIZE(") + SQLQuote(classCode_) + u',' +
-                SQLQuote(RowValue(*q1_, row, QStringLiteral("STID")).trimmed()) + u',' + PaperGradeLiteral(grade) +
+                SQLQuote(RowText(*q1_, row, QStringLiteral("STID")).trimmed()) + u',' + PaperGradeLiteral(grade) +
                 u',' + QString::number(Kind()) + QStringLiteral("); ");
     }
     return text;
@@ -352,8 +353,8 @@ void TQV3InDEG3F::LoadStudents() {
     }
     QList<QPair<QString, QString>> names;
     for (int row = 0; row < copy_->RecordCount(); ++row)
-        names.append({RowValue(*copy_, row, QStringLiteral("DSC")).trimmed(),
-                      RowValue(*copy_, row, QStringLiteral("STID")).trimmed()});
+        names.append({RowText(*copy_, row, QStringLiteral("DSC")).trimmed(),
+                      RowText(*copy_, row, QStringLiteral("STID")).trimmed()});
     std::sort(names.begin(), names.end());
     cbName_->clear();
     for (const auto& [name, code] : names) cbName_->addItem(name, code);

@@ -12,6 +12,7 @@
 #include "data/data_hooks.h"
 #include "data/dataset.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "util/strings.h"
 
 namespace velmora {
@@ -24,6 +25,13 @@ bool StaffGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     if (index.isValid() && GetDataset() != nullptr) {
         const int field = Model()->ColumnField(index.column());
         if (!IsEditableField(FieldNameAt(*GetDataset(), field))) return false;
+        if (!IsEditableRow(index.row())) {
+            const QString why = rowRefusal_ ? rowRefusal_(index.row()) : QString();
+            // Only for the user's own attempts, not for a mere move.
+            const bool asked = trigger == AllEditTriggers || (editTriggers() & trigger);
+            if (asked && !why.isEmpty()) DataShowMess(why);
+            return false;
+        }
     }
     return TETwwDBGrid::edit(index, trigger, event);
 }
@@ -78,26 +86,6 @@ void SetStaffColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
     ShowGridColumns(grid, columns);
     grid.FitColumnsToFields();
     if (QWidget* window = grid.window(); window != nullptr && window != &grid) WidenWindowToGrid(*window, grid);
-}
-
-QString RowValue(const Dataset& dataset, int row, const QString& field) {
-    const int f = dataset.FindField(field);
-    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return {};
-    return VarStr(dataset.CellValue(row, f));
-}
-
-double RowNumber(const Dataset& dataset, int row, const QString& field) {
-    const int f = dataset.FindField(field);
-    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return 0;
-    const QVariant v = dataset.CellValue(row, f);
-    if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    const double x = v.toDouble(&ok);
-    return ok ? x : StrFloat(v.toString());
-}
-
-QString FieldNameAt(const Dataset& dataset, int field) {
-    return field >= 0 && field < dataset.FieldCount() ? dataset.Field(field).name : QString();
 }
 
 QString CurrentText(const Dataset& dataset, const QString& field) {

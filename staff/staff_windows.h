@@ -33,6 +33,13 @@ public:
     explicit StaffGrid(QWidget* parent = nullptr);
     void SetEditableFields(const QSet<QString>& fields) { editable_ = fields; }
     bool IsEditableField(const QString& field) const;
+    // Rows whose editable fields the user may not type into: the edit is
+    // refused with the refusal's message (none when it is empty).
+    void SetRowEditable(std::function<bool(int row)> editable, std::function<QString(int row)> refusal) {
+        rowEditable_ = std::move(editable);
+        rowRefusal_ = std::move(refusal);
+    }
+    bool IsEditableRow(int row) const { return !rowEditable_ || rowEditable_(row); }
     // Enter (also the one that ends a cell's edit) goes to the same column
     // of the next row, so grades can be typed down a column.
     void SetEnterMovesDown(bool on) { enterMovesDown_ = on; }
@@ -49,6 +56,8 @@ private:
     void MoveDown();
 
     QSet<QString> editable_;
+    std::function<bool(int row)> rowEditable_;
+    std::function<QString(int row)> rowRefusal_;
     bool enterMovesDown_ = false;
 };
 
@@ -57,9 +66,6 @@ private:
 // open, since an open rebuilds the fields.
 void SetStaffColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
-QString RowValue(const Dataset& dataset, int row, const QString& field);
-double RowNumber(const Dataset& dataset, int row, const QString& field);
-QString FieldNameAt(const Dataset& dataset, int field);
 // The current row's text of a field; empty when closed, empty or NULL.
 QString CurrentText(const Dataset& dataset, const QString& field);
 

@@ -62,7 +62,7 @@ TQV3DEGF::TQV3DEGF(const Session& session, const QString& studentCode, QWidget* 
     grid_->SetDataset(grades_);
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role != Qt::BackgroundRole) return {};
-        const QString name = FieldNameOf(*grades_, field);
+        const QString name = FieldNameAt(*grades_, field);
         QColor colour;
         if (name == QLatin1String("DEG")) {
             if (IsPassGrade(RowFloat(*grades_, row, QStringLiteral("DEG"))))

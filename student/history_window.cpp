@@ -42,7 +42,7 @@ TShowDhlOneF::TShowDhlOneF(const Session& session, const QString& studentCode, Q
     classGrid_->setObjectName(QStringLiteral("DBGClasses"));
     classGrid_->SetDataset(classes_);
     classGrid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
-        if (role != Qt::BackgroundRole || FieldNameOf(*classes_, field) != QLatin1String("DEG")) return {};
+        if (role != Qt::BackgroundRole || FieldNameAt(*classes_, field) != QLatin1String("DEG")) return {};
         return IsPassGrade(RowFloat(*classes_, row, QStringLiteral("DEG"))) ? Background(cell::kLime) : QVariant();
     };
     splitter_ = new QSplitter(Qt::Vertical, this);

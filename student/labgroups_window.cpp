@@ -37,7 +37,7 @@ TxDHLGRPF::TxDHLGRPF(const Session& session, const QString& login, const QString
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(list_);
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
-        if (role != Qt::BackgroundRole || FieldNameOf(*list_, field) != QLatin1String("CL_NAME")) return {};
+        if (role != Qt::BackgroundRole || FieldNameAt(*list_, field) != QLatin1String("CL_NAME")) return {};
         return Background(RowFloat(*list_, row, QStringLiteral("GRPCNT")) < 2 ? cell::kYellow : cell::kLime);
     };
     btnChange_ = new QPushButton(QStringLiteral("Αλλαγή"), this);
@@ -135,10 +135,10 @@ TxPickGroupF::TxPickGroupF(const Session& session, const QString& login, const Q
     grid_->setObjectName(QStringLiteral("DBG1"));
     grid_->SetDataset(groups_);
     grid_->Model()->displayTextHook = [this](int, int field, const QString& text) {
-        return FieldNameOf(*groups_, field) == QLatin1String("ACTV1") ? QString() : text;
+        return FieldNameAt(*groups_, field) == QLatin1String("ACTV1") ? QString() : text;
     };
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
-        const QString name = FieldNameOf(*groups_, field);
+        const QString name = FieldNameAt(*groups_, field);
         const bool open = RowText(*groups_, row, QStringLiteral("ACTV1")) == QLatin1String("1");
         if (role == Qt::CheckStateRole && name == QLatin1String("ACTV1")) return open ? Qt::Checked : Qt::Unchecked;
         if (role != Qt::BackgroundRole) return {};

@@ -9,6 +9,7 @@
 #include "data/data_hooks.h"
 #include "data/db_error.h"
 #include "data/dataset_utils.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/statements.h"
 #include "data/session.h"
@@ -31,7 +32,7 @@ TxSHOWDEPTPRGF::TxSHOWDEPTPRGF(const Session& session, const QString& deptCode, 
     grid_->SetDataset(programme_);
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role != Qt::BackgroundRole) return {};
-        const QString name = FieldNameOf(*programme_, field);
+        const QString name = FieldNameAt(*programme_, field);
         if (name == QLatin1String("ID")) {
             if (RowText(*programme_, row, QStringLiteral("ISACTIVE")) != QLatin1String("1"))
                 return Background(cell::kSilver);

@@ -46,26 +46,6 @@ bool IsOwnLoadedStudent(const Session& session, const QString& studentCode) {
            user->GetValue(QStringLiteral("ID")).trimmed().compare(studentCode.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QString RowText(const Dataset& dataset, int row, const QString& field) {
-    const int f = dataset.FindField(field);
-    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return {};
-    return VarStr(dataset.CellValue(row, f));
-}
-
-double RowFloat(const Dataset& dataset, int row, const QString& field) {
-    const int f = dataset.FindField(field);
-    if (f < 0 || row < 0 || row >= dataset.RecordCount()) return 0;
-    const QVariant v = dataset.CellValue(row, f);
-    if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    const double x = v.toDouble(&ok);
-    return ok ? x : StrFloat(v.toString());
-}
-
-QString FieldNameOf(const Dataset& dataset, int field) {
-    return field >= 0 && field < dataset.FieldCount() ? dataset.Field(field).name : QString();
-}
-
 QVariant Background(const QColor& colour) {
     if (!colour.isValid()) return {};
     return QBrush(colour);

@@ -33,12 +33,6 @@ void SetGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 // himself, once his record has been loaded.
 bool IsOwnLoadedStudent(const Session& session, const QString& studentCode);
 
-// The text of a field in a row of the dataset (as filtered); empty for a
-// missing field or NULL.
-QString RowText(const Dataset& dataset, int row, const QString& field);
-double RowFloat(const Dataset& dataset, int row, const QString& field);
-// The name of a dataset field.
-QString FieldNameOf(const Dataset& dataset, int field);
 
 // The cell colours of the windows.
 namespace cell {

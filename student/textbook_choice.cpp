@@ -7,6 +7,7 @@
 #include "controls/data_grid.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/session.h"
 #include "data/statements.h"
@@ -32,7 +33,7 @@ TxPickMedF::TxPickMedF(const Session& session, const QString& classCode, const Q
     grid_->SetDataset(list_);
     grid_->Model()->cellStyleHook = [this](int row, int field, int role) -> QVariant {
         if (role != Qt::BackgroundRole || currentCode_.isEmpty()) return {};
-        if (FieldNameOf(*list_, field) != QLatin1String("DSC")) return {};
+        if (FieldNameAt(*list_, field) != QLatin1String("DSC")) return {};
         return RowText(*list_, row, QStringLiteral("ID")).trimmed() == currentCode_ ? Background(cell::kAqua)
                                                                                     : QVariant();
     };

@@ -238,6 +238,77 @@ TEST_F(DataServerTest, ARefusedCachedInsertIsRolledBackOutOfTheCache) {
     EXPECT_EQ(Admin("select ono from dt.staff where id = '" + me + "'"), QStringLiteral("Άλλο"));
 }
 
+// A group teacher's posted grade on a student of another group: the row
+// rules hide the row from his update, which then changes nothing. Sent as a
+// plain statement, the answer's row count tells; sent in the user-stamped
+// block, the row is read back. Either way the post is refused and the value
+// taken back; his own group's row is written as before.
+TEST_F(DataServerTest, APostedRowThatTheDatabaseLeftUnchangedIsRefused) {
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
+        "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
+        "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 2"));
+    ASSERT_FALSE(cls.isEmpty());
+    AdminExec("update dt.classd set grp = '1', deg2 = null where clid = '" + cls.toStdString() + "'");
+    const QString his = Admin(QStringLiteral("select min(id)::text from dt.classd where clid = '") + cls + u'\'');
+    AdminExec("update dt.classd set grp = '2' where id = " + his.toStdString());
+    const QString other =
+        Admin(QStringLiteral("select max(id)::text from dt.classd where clid = '") + cls + QStringLiteral("' and grp = '1'"));
+    ASSERT_FALSE(other.isEmpty());
+
+    const struct {
+        const char* what;
+        const char* mode;
+        bool stamped;
+    } cases[] = {
+        {"after post, plain statement", "After Post", false},
+        {"cached, plain statement", "Cached", false},
+        {"after post, stamped block", "After Post", true},
+        {"cached, stamped block", "Cached", true},
+    };
+    ASSERT_TRUE(LogIn("group-teacher"));
+    const QString start = socket->SQLTransactionStart();
+    const QString end = socket->SQLTransactionEnd();
+    double grade = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        socket->SetSQLTransactionStart(c.stamped ? start : QString());
+        socket->SetSQLTransactionEnd(c.stamped ? end : QString());
+        TETASTA q;
+        q.SetSocket(session.Socket());
+        q.SetEditMode(QString::fromLatin1(c.mode));
+        q.SetUpdateTableName(QStringLiteral("DT.CLASSD"));
+        q.SetPrimeFields({QStringLiteral("ID")});
+        q.SetCheckWrites(c.stamped);
+        ASSERT_TRUE(OpenSQL(q, QStringLiteral("select ID, GRP, DEG2 from CLASSD where ID in (") + his +
+                                   QStringLiteral(",") + other + QStringLiteral(") order by ID")));
+        ASSERT_EQ(q.RecordCount(), 2) << "he sees both rows";
+
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID"), other.toLongLong()));
+        q.Edit();
+        SetFieldFloat(q, QStringLiteral("DEG2"), 7);
+        try {
+            q.Post();
+            ADD_FAILURE() << "the unchanged row passed as saved";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), NothingWrittenText(QStringLiteral("DT.CLASSD")));
+        }
+        if (q.IsEditing()) q.Cancel();
+        const QVariant shown = q.Value(QStringLiteral("DEG2"));
+        EXPECT_TRUE(!shown.isValid() || shown.isNull()) << "the value is taken back";
+        EXPECT_EQ(q.PendingUpdates(), 0);
+        EXPECT_EQ(Admin(QStringLiteral("select coalesce(deg2::text, '<null>') from dt.classd where id = ") + other),
+                  QStringLiteral("<null>"));
+
+        grade += 1;
+        ASSERT_TRUE(q.Locate(QStringLiteral("ID"), his.toLongLong()));
+        q.Edit();
+        SetFieldFloat(q, QStringLiteral("DEG2"), grade);
+        q.Post();
+        EXPECT_EQ(Admin(QStringLiteral("select deg2::text from dt.classd where id = ") + his).toDouble(), grade);
+    }
+}
+
 TEST_F(DataServerTest, StampedBlockRunsAsTheUser) {
     ASSERT_TRUE(LogIn("teacher"));
     ExecStamped(session, QStringLiteral("update STAFF set TEL='777' where ID=") + SQLQuote(me), 1);

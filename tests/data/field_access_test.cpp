@@ -40,6 +40,40 @@ TEST_F(FieldAccessTest, ReadsByNameOrColumnNumber) {
     EXPECT_THROW(FieldStr(ds, QStringLiteral("NOPE")), DbError);
 }
 
+// Any row's value without moving to it, in the value's own text (not the
+// field's display format).
+TEST_F(FieldAccessTest, RowValuesAreReadWithoutMoving) {
+    Dataset rows;
+    MakeStudents(rows, {{Int(12), "Πέτρος", 7.25, Null()}, {Null(), Null(), Null(), Null()},
+                        {Int(13), "8,5", 3.0, Null()}});
+    const struct {
+        int row;
+        const char* field;
+        const char* text;
+        double number;
+    } cases[] = {
+        {0, "ID", "12", 12},
+        {0, "name", "Πέτρος", 0},     // a text that is not a number
+        {0, " GRADE ", "7,25", 7.25},
+        {1, "ID", "", 0},              // NULL
+        {1, "GRADE", "", 0},
+        {2, "NAME", "8,5", 8.5},       // a number held as text, read with ","
+        {-1, "ID", "", 0},             // rows out of range
+        {3, "ID", "", 0},
+        {0, "NOPE", "", 0},            // a field the dataset lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.row));
+        EXPECT_EQ(RowText(rows, c.row, QString::fromUtf8(c.field)), QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(RowFloat(rows, c.row, QString::fromUtf8(c.field)), c.number);
+    }
+    EXPECT_EQ(rows.RecNo(), 0) << "reading moved nowhere";
+    EXPECT_EQ(FieldNameAt(rows, 0), QStringLiteral("ID"));
+    EXPECT_EQ(FieldNameAt(rows, 3), QStringLiteral("SEEN"));
+    EXPECT_EQ(FieldNameAt(rows, -1), QString());
+    EXPECT_EQ(FieldNameAt(rows, rows.FieldCount()), QString());
+}
+
 TEST_F(FieldAccessTest, TypedReadsOfValuesAndNulls) {
     EXPECT_EQ(FieldInt(ds, QStringLiteral("ID")), 12);
     EXPECT_EQ(FieldIntNull(ds, QStringLiteral("ID")), 12);

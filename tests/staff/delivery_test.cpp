@@ -58,6 +58,8 @@ struct OtherTeacherCase {
     const char* name;
     const char* role;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const OtherTeacherCase& c, std::ostream* os) { *os << c.name; }
 
 class OtherTeacherDeliveryTest : public DeliveryTest, public ::testing::WithParamInterface<OtherTeacherCase> {};
 

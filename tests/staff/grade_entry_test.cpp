@@ -16,6 +16,7 @@
 
 #include "controls/grade_statistics_panel.h"
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/statements.h"
 #include "dialogs/input_dialogs.h"
@@ -111,6 +112,8 @@ struct ClosedKindCase {
     const char* change;  // admin update of the class
     int kind;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const ClosedKindCase& c, std::ostream* os) { *os << c.what; }
 
 class ClosedKindTest : public GradeEntryTest, public ::testing::WithParamInterface<ClosedKindCase> {};
 
@@ -185,6 +188,90 @@ TEST_F(GradeEntryTest, AGroupTeachersGridShowsOnlyHisGroup) {
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(ColumnTexts(*window.List(), QStringLiteral("STID")), expected);
     for (const QString& group : ColumnTexts(*window.List(), QStringLiteral("GRP"))) EXPECT_EQ(group, "2");
+}
+
+// A group teacher shown every group sees the other groups' students, whose
+// rows the database hides from his writes: typing there is refused, his own
+// group's rows are written, and a write the database leaves unchanged (the
+// student moved to another group meanwhile) is refused, never taken as saved.
+TEST_F(GradeEntryTest, AGroupTeacherShownEveryGroupGradesOnlyHisGroup) {
+    LogInTeacher("group-teacher");
+    const QString cls = Admin(QStringLiteral(
+        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
+        "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
+        "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 5"));
+    ASSERT_FALSE(cls.isEmpty());
+    ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.clgrp where clid = '") + cls +
+                    QStringLiteral("' and grp = '1' and position('TE00001;' in coalesce(staffids, '')) > 0")),
+              QStringLiteral("0"))
+        << "group 1 is not his";
+    // Two students in his group 2, the others in group 1; no grades yet.
+    AdminDo(QStringLiteral("update dt.classd set grp = '1', deg2 = null where clid = '") + cls + u'\'');
+    const QStringList his = AdminRows(QStringLiteral("select stid from dt.classd where clid = '") + cls +
+                                      QStringLiteral("' order by id limit 2"));
+    ASSERT_EQ(his.size(), 2);
+    AdminDo(QStringLiteral("update dt.classd set grp = '2' where clid = '") + cls + QStringLiteral("' and stid in ('") +
+            his[0] + QStringLiteral("', '") + his[1] + QStringLiteral("')"));
+    const QString other = Admin(QStringLiteral("select min(stid) from dt.classd where clid = '") + cls +
+                                QStringLiteral("' and grp = '1'"));
+    ASSERT_FALSE(other.isEmpty());
+
+    TQV3InDEG1F window(session(), cls, QStringLiteral("*"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    if (!window.List()->Active()) window.LoadGradeList();
+    ASSERT_TRUE(window.KindAllowed());
+    ASSERT_EQ(window.Kind(), 2);
+    EXPECT_EQ(window.List()->RecordCount(),
+              Admin(QStringLiteral("select count(*) from dt.classd where clid = '") + cls + u'\'').toInt())
+        << "every group shows";
+    const QString refusal = QStringLiteral("Δεν είστε διδάσκων της τάξης ") + cls +
+                            QStringLiteral(" για τον σπουδαστή αυτό.");
+    const int column = window.Grid()->Model()->FieldColumn(QStringLiteral("DEG2"));
+    ASSERT_GE(column, 0);
+
+    // Typing a grade on the other group's student: refused, nothing written.
+    const int otherRow = RowOf(*window.List(), QStringLiteral("STID"), other);
+    ASSERT_GE(otherRow, 0);
+    window.Grid()->setFocus();
+    window.Grid()->setCurrentIndex(window.Grid()->model()->index(otherRow, column));
+    messages.clear();
+    QTest::keyClicks(window.Grid(), QStringLiteral("7"));
+    EXPECT_FALSE(window.List()->IsEditing());
+    EXPECT_EQ(messages, QStringList{refusal});
+    EXPECT_TRUE(StoredGrade(cls, other, QStringLiteral("deg2")).isEmpty());
+
+    // His own student, typed the same way: written.
+    const int hisRow = RowOf(*window.List(), QStringLiteral("STID"), his[0]);
+    ASSERT_GE(hisRow, 0);
+    window.Grid()->setCurrentIndex(window.Grid()->model()->index(hisRow, column));
+    messages.clear();
+    QTest::keyClicks(window.Grid(), QStringLiteral("8"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(StoredGrade(cls, his[0], QStringLiteral("deg2")).toDouble(), 8.0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // The responsible teacher moves his second student to group 1 while the
+    // list is open: the database leaves the row unchanged, and the window
+    // says so and takes the typed grade back.
+    AdminDo(QStringLiteral("update dt.classd set grp = '1' where clid = '") + cls + QStringLiteral("' and stid = '") +
+            his[1] + u'\'');
+    ASSERT_TRUE(window.List()->Locate(QStringLiteral("STID"), his[1]));
+    const int movedRow = window.List()->RecNo();
+    ASSERT_TRUE(window.Grid()->model()->setData(window.Grid()->model()->index(movedRow, column), QStringLiteral("6")));
+    try {
+        window.List()->Post();
+        ADD_FAILURE() << "a write that changed no row passed as saved";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), NothingWrittenText(QStringLiteral("DT.CLASSD")));
+    }
+    EXPECT_TRUE(StoredGrade(cls, his[1], QStringLiteral("deg2")).isEmpty());
+    EXPECT_EQ(RowText(*window.List(), movedRow, QStringLiteral("DEG2")), QString()) << "the typed grade is taken back";
+    EXPECT_FALSE(window.List()->IsEditing());
 }
 
 TEST_F(GradeEntryTest, F2FindsTheStudentByRegistrationNumber) {
@@ -283,7 +370,7 @@ TEST_F(GradeEntryTest, LeavingARowInTheGridWritesIt) {
     window.Grid()->setCurrentIndex(model->index(2, column));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_NE(StoredGrade(cls, students[1], QStringLiteral("deg2")).toDouble(), 12.0);
-    EXPECT_NE(RowNumber(*window.List(), 1, QStringLiteral("DEG2")), 12.0) << "the refused value is taken back";
+    EXPECT_NE(RowFloat(*window.List(), 1, QStringLiteral("DEG2")), 12.0) << "the refused value is taken back";
 }
 
 // Typed on the keyboard: a grade, Enter, the next student's grade, Enter.
@@ -392,6 +479,8 @@ struct GroupTextCase {
     const char* name;
     const char* groups;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const GroupTextCase& c, std::ostream* os) { *os << c.name; }
 
 class GroupTeacherStatisticsTest : public GradeEntryTest, public ::testing::WithParamInterface<GroupTextCase> {};
 

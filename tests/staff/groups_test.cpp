@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "data/db_error.h"
+#include "data/field_access.h"
 #include "data/query_dataset.h"
 #include "data/sql_helpers.h"
 #include "domain/staff_rules.h"
@@ -61,7 +62,7 @@ TEST_F(GroupsTest, SelectedStudentsMoveToTheTargetGroupInOneBlock) {
     EXPECT_EQ(GroupsOf(cls, moving), (QStringList{"2", "2", "2"}));
     for (const QString& s : moving) {
         const int row = RowOf(*window.Students(), QStringLiteral("STID"), s);
-        EXPECT_EQ(RowValue(*window.Students(), row, QStringLiteral("GRP")).trimmed(), QStringLiteral("2"));
+        EXPECT_EQ(RowText(*window.Students(), row, QStringLiteral("GRP")).trimmed(), QStringLiteral("2"));
     }
     // Filtering on group 2 lists exactly its students.
     window.cbFilter()->setCurrentText(QStringLiteral("2"));

@@ -144,7 +144,7 @@ TEST_F(MyClassesTest, PrintsGoToThePrintServiceOrSayItIsNotAvailable) {
 }
 
 TEST_F(MyClassesTest, GroupDialogListsTheGroupsAndAnswersTheCheckedOnes) {
-    StaffTestApp();
+    WindowTestApp();
     TPickGroupF dialog(QStringLiteral("1,2"), QStringLiteral("*"));
     ASSERT_EQ(dialog.List()->count(), 3);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Όλα όσα με αφορούν"));

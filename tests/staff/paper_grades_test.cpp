@@ -64,6 +64,8 @@ struct BoundCase {
     const char* typed;
     bool taken;
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 
 class PaperBoundsTest : public PaperGradesTest, public ::testing::WithParamInterface<BoundCase> {};
 
@@ -158,6 +160,8 @@ struct TransferCase {
     const char* sent;    // the grade the transfer names
     const char* refusal; // the start of the database's refusal; "" taken
 };
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
 class PaperTransferTest : public PaperGradesTest, public ::testing::WithParamInterface<TransferCase> {};
 

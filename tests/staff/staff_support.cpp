@@ -1,71 +1,16 @@
 #include "staff_support.h"
 
 #include <QDir>
-#include <QHeaderView>
-#include <QStyle>
-#include <QTimer>
 
-#include <algorithm>
-
-#include "controls/data_grid.h"
-#include "data/data_hooks.h"
-#include "data/dataset.h"
-#include "domain/current_user.h"
 #include "staff/staff_windows.h"
-#include "domain/records.h"
-#include "tests/data/test_login.h"
-#include "util/strings.h"
 
 namespace velmora::testing {
 
-QApplication& StaffTestApp() {
-    static int argc = 1;
-    static char name[] = "staff_windows_server_tests";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process, as Qt's own statics go before it.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void StaffWindowsTest::SetUp() {
-    StaffTestApp();
-    ServerTest::SetUp();
-    StartServer();
-    SetShowMessHook([this](const QString& text) { messages.append(text); });
-    SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
-    session_ = MakeSession();
-    Init_DMALL(session());
+    WindowServerTest::SetUp();
     // The program's hooks, which a test of the whole program installs, stay
     // process-wide: each test starts with the staff library's own windows.
     StaffWindowHooks() = StaffHooks{};
-}
-
-void StaffWindowsTest::TearDown() {
-    socket.reset();
-    session_.reset();
-    SetShowMessHook(nullptr);
-    SetShowSQLTextHook(nullptr);
-    ServerTest::TearDown();
-}
-
-QString StaffWindowsTest::LogInTeacher(const std::string& role) {
-    const server::test::DemoLogin who = Demo(role);
-    me = QString::fromStdString(who.login);
-    socket = std::make_unique<ClientSocket>();
-    test::AimAtTestServer(*socket, port(), who);
-    EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket, session())) << who.login;
-    session().SetLoginUser(me);
-    session().SetUserCategory(Category::Staff);
-    session().SetLoggedIn(true);
-    EXPECT_TRUE(LoadUserInfo(session()));
-    return me;
-}
-
-QStringList StaffWindowsTest::AdminRows(const QString& sql) {
-    const QString all = Admin(QStringLiteral("select string_agg(r::text, E'\\n' order by n) from "
-                                             "(select r, row_number() over () as n from (") +
-                              sql + QStringLiteral(") q(r)) z"));
-    return all.isEmpty() ? QStringList() : all.split(QLatin1Char('\n'));
 }
 
 QString StaffWindowsTest::GradingClass(const QString& staff, bool lab) {
@@ -74,85 +19,6 @@ QString StaffWindowsTest::GradingClass(const QString& staff, bool lab) {
                                 "and c.dt3 is null and c.dt0 is null and c.deptid = 'DE' and c.prgid like '_____") +
                  (lab ? QStringLiteral("2") : QStringLiteral("1")) +
                  QStringLiteral("' and exists (select 1 from dt.classd d where d.clid = c.id)"));
-}
-
-QStringList ColumnTexts(const Dataset& dataset, const QString& field) {
-    QStringList texts;
-    const int f = dataset.FindField(field);
-    for (int row = 0; row < dataset.RecordCount(); ++row) texts.append(VarStr(dataset.CellValue(row, f)).trimmed());
-    return texts;
-}
-
-QStringList ShownTitles(const DataGridBase& grid) {
-    QStringList titles;
-    const QHeaderView* header = grid.horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (grid.isColumnHidden(logical)) continue;
-        titles.append(grid.model()->headerData(logical, Qt::Horizontal).toString());
-    }
-    return titles;
-}
-
-QStringList CutColumns(const DataGridBase& grid) {
-    QStringList cut;
-    const QAbstractItemModel* model = grid.model();
-    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (grid.isColumnHidden(column)) continue;
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        int widest = grid.fontMetrics().horizontalAdvance(title);
-        for (int row = 0; row < model->rowCount(); ++row)
-            widest =
-                std::max(widest, grid.fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
-        if (widest > grid.columnWidth(column) - 2 * margin) cut.append(title);
-    }
-    return cut;
-}
-
-QColor CellColour(const DataGridBase& grid, int row, const QString& field) {
-    const int column = grid.Model()->FieldColumn(field);
-    if (column < 0) return {};
-    const QVariant v = grid.model()->data(grid.model()->index(row, column), Qt::BackgroundRole);
-    return v.isValid() ? v.value<QBrush>().color() : QColor();
-}
-
-int RowOf(const Dataset& dataset, const QString& field, const QString& value) {
-    return static_cast<int>(ColumnTexts(dataset, field).indexOf(value));
-}
-
-void DriveNextModal(std::function<bool(QDialog*)> handler, int timeoutMs) {
-    auto* timer = new QTimer;
-    auto ticks = std::make_shared<int>(timeoutMs / 20);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, handler] {
-        if (--*ticks < 0) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window to answer";
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        timer->stop();
-        if (handler(dialog)) {
-            timer->deleteLater();
-        } else {
-            timer->start();
-        }
-    });
-    timer->start();
-}
-
-void AnswerNextQuestion(bool ok) {
-    DriveNextModal([ok](QDialog* dialog) {
-        if (ok)
-            dialog->accept();
-        else
-            dialog->reject();
-        return true;
-    });
 }
 
 void SaveScreenshot(QWidget& window, const QString& name) {

@@ -7,18 +7,11 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
 
 #include "data/client_socket.h"
 #include "data/session.h"
 #include "server_fixture.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[';
-    for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
-    *os << ']';
-}
+#include "tests/support/qt_test_print.h"
 
 namespace velmora::test {
 

@@ -2,8 +2,8 @@
 # windows, offscreen, against an in-process records server on its own clone
 # of the demo institute.
 velmora_server_test(NAME student_views_server_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/views_support.cpp ${PROJECT_SOURCE_DIR}/tests/data/test_login.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/views_support.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/views_support.cpp ${CMAKE_CURRENT_LIST_DIR}/views_support.h
+          ${VELMORA_WINDOW_TEST_SUPPORT}
           ${CMAKE_CURRENT_LIST_DIR}/views_labgroups_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_grades_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/views_history_test.cpp

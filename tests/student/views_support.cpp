@@ -1,137 +1,15 @@
 #include "views_support.h"
 
-#include <QStyle>
-
-#include <algorithm>
-#include "tests/data/test_login.h"
-
-#include <QHeaderView>
-#include <QSignalSpy>
-#include <QTimer>
-
-#include "controls/data_grid.h"
-#include "data/data_hooks.h"
-#include "data/lookup_tables.h"
-#include "data/sql_helpers.h"
-#include "domain/records.h"
-#include "domain/current_user.h"
-#include "util/startup.h"
-#include "util/strings.h"
-
 namespace velmora::testing {
 
-QApplication& ViewsTestApp() {
-    static int argc = 1;
-    static char name[] = "student_views_server_tests";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process: destroying it among the exit-time
-    // statics would run after parts of Qt are gone.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
 void StudentViewsTest::SetUp() {
-    ViewsTestApp();
-    ServerTest::SetUp();
-    StartServer();
-    SetShowMessHook([this](const QString& text) { messages.append(text); });
-    SetShowSQLTextHook([this](const QString& text) { sqlWindow.append(text); });
+    WindowServerTest::SetUp();
     SetGridPrintHook([this](const GridPrintRequest& request) { printed.append(request); });
-    session_ = MakeSession();
-    Init_DMALL(session());
 }
 
 void StudentViewsTest::TearDown() {
-    socket.reset();
-    session_.reset();
     SetGridPrintHook(nullptr);
-    SetShowMessHook(nullptr);
-    SetShowSQLTextHook(nullptr);
-    ServerTest::TearDown();
-}
-
-QString StudentViewsTest::LogInStudent(const std::string& role) {
-    const server::test::DemoLogin who = Demo(role);
-    me = QString::fromStdString(who.login);
-    socket = std::make_unique<ClientSocket>();
-    test::AimAtTestServer(*socket, port(), who);
-    EXPECT_TRUE(test::ActivateAndWaitForLogin(*socket, session())) << who.login;
-    session().SetLoginUser(me);
-    session().SetUserCategory(Category::Student);
-    session().SetLoggedIn(true);
-    EXPECT_TRUE(LoadUserInfo(session()));
-    return me;
-}
-
-QStringList StudentViewsTest::AdminRows(const QString& sql) {
-    const QString all = Admin(QStringLiteral("select string_agg(r::text, E'\\n' order by n) from "
-                                             "(select r, row_number() over () as n from (") +
-                              sql + QStringLiteral(") q(r)) z"));
-    return all.isEmpty() ? QStringList() : all.split(QLatin1Char('\n'));
-}
-
-QStringList ColumnTexts(const Dataset& dataset, const QString& field) {
-    QStringList texts;
-    const int f = dataset.FindField(field);
-    for (int row = 0; row < dataset.RecordCount(); ++row) texts.append(VarStr(dataset.CellValue(row, f)).trimmed());
-    return texts;
-}
-
-QStringList CutColumns(const DataGridBase& grid) {
-    QStringList cut;
-    const QAbstractItemModel* model = grid.model();
-    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (grid.isColumnHidden(column)) continue;
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        int widest = grid.fontMetrics().horizontalAdvance(title);
-        for (int row = 0; row < model->rowCount(); ++row)
-            widest =
-                std::max(widest, grid.fontMetrics().horizontalAdvance(model->index(row, column).data().toString()));
-        if (widest > grid.columnWidth(column) - 2 * margin) cut.append(title);
-    }
-    return cut;
-}
-
-QStringList ShownTitles(const DataGridBase& grid) {
-    QStringList titles;
-    const QHeaderView* header = grid.horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        titles.append(grid.model()->headerData(logical, Qt::Horizontal).toString());
-    }
-    return titles;
-}
-
-QColor CellColour(const DataGridBase& grid, int row, const QString& field) {
-    const int column = grid.Model()->FieldColumn(field);
-    if (column < 0) return {};
-    const QVariant v = grid.model()->data(grid.model()->index(row, column), Qt::BackgroundRole);
-    return v.isValid() ? v.value<QBrush>().color() : QColor();
-}
-
-void DriveNextModal(std::function<bool(QDialog*)> handler, int timeoutMs) {
-    auto* timer = new QTimer;
-    auto ticks = std::make_shared<int>(timeoutMs / 20);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, handler] {
-        if (--*ticks < 0) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window to answer";
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-            return;
-        }
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        timer->stop();
-        if (handler(dialog)) {
-            timer->deleteLater();
-        } else {
-            timer->start();
-        }
-    });
-    timer->start();
+    WindowServerTest::TearDown();
 }
 
 }  // namespace velmora::testing
