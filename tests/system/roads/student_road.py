@@ -13,18 +13,8 @@ def grade_text(value):
 
 
 def road(r):
-    login, password = r.login("student")
+    login = r.log_in("student")
     dept = login[:2]
-
-    # Login through the first window and the login dialog.
-    r.press("push button", "Είσοδος στην εφαρμογή")
-    dialog = r.window("Συμπληρώστε τα στοιχεία σας")
-    user = r.find("text", within=dialog)
-    r.replace_text(user, login)
-    r.wait_for("the login typed", lambda: r.text(user) == login)
-    r.click(r.find("password text", within=dialog))
-    r.type(password)
-    r.press("push button", "OK", within=dialog)
 
     # The main window names him as the database does.
     r.find("push button", "Καταχώρηση Νέας Δήλωσης Μαθημάτων")

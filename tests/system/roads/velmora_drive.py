@@ -11,6 +11,7 @@ whole screen, and reads the database directly to check what the program did.
 
 import csv
 import os
+import re
 import shutil
 import signal
 import socket
@@ -69,7 +70,7 @@ class Road:
             f.write("QV3EP_ASTA_Host=127.0.0.1\nQV3EP_ASTA_Port=%d\nQV3EP_ASTA_CipherKey=%s\n"
                     % (self.server_port, key))
         # A home of its own: nothing the program remembers leaks between runs.
-        home = os.path.join(self.root, "home")
+        home = self.home = os.path.join(self.root, "home")
         os.makedirs(home)
         # A busy machine now and then loses a fresh X server before the
         # program connects: start the screen and the program again.
@@ -175,6 +176,21 @@ class Road:
                 return row["login"], row["password"]
         raise RoadFailure("no demo login of role " + role)
 
+    def log_in(self, role):
+        """Logs the demo user of the role in through the first window and the
+        login dialog; answers his login."""
+        login, password = self.login(role)
+        self.press("push button", "Είσοδος στην εφαρμογή")
+        dialog = self.window("Συμπληρώστε τα στοιχεία σας")
+        user = self.find("text", within=dialog)
+        self.replace_text(user, login)
+        self.wait_for("the login typed", lambda: self.text(user) == login)
+        self.click(self.find("password text", within=dialog))
+        self.type(password)
+        self.press("push button", "OK", within=dialog)
+        self.gone("dialog", "Συμπληρώστε τα στοιχεία σας", timeout=30)
+        return login
+
     def sql(self, statement):
         """The rows of a statement run by the database's administrator."""
         out = subprocess.run([self.velmoractl, "psql", "--dir", self.inst, "--", "-At", "-F", "|", "-c", statement],
@@ -266,6 +282,58 @@ class Road:
         y = self.extents(start[0])[1]
         return sorted((c for c in cells if self.extents(c)[1] == y), key=lambda c: self.extents(c)[0])
 
+    def scroll_to(self, table, name, tries=120):
+        """The showing cell of the table that reads name, turning the mouse
+        wheel over the table (down, then up) until it shows."""
+        x, y, w, h = self.extents(table)
+        self.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+        for button in ("5", "4"):
+            last = None
+            for _ in range(tries):
+                try:
+                    cells = self.all("table cell", within=table)
+                except Exception:  # the tree changes while it is read
+                    continue
+                for cell in cells:
+                    if cell.name == name:
+                        return cell
+                seen = [c.name for c in cells]
+                if seen == last:
+                    break  # the end of the list in this direction
+                last = seen
+                self.xdotool("click", button)
+                time.sleep(0.2)
+        self.screenshot("missing")
+        raise RoadFailure("no row %r in the table" % name)
+
+    def select_row(self, table, column_title, value, timeout=30):
+        """Makes the row whose cell under column_title reads value the grid's
+        current row, with the mouse and the keyboard: a click into the grid,
+        then up or down. The grid's table interface tells which row holds the
+        value and which is current, also for rows and columns out of sight."""
+        grid = table.queryTable()
+        columns = [c for c in range(grid.nColumns)
+                   if grid.getColumnHeader(c) is not None and grid.getColumnHeader(c).name == column_title]
+        expect(columns, "no column %r" % column_title)
+        column = columns[0]
+        rows = [row for row in range(grid.nRows) if grid.getAccessibleAt(row, column).name == value]
+        expect(rows, "no row with %s %r" % (column_title, value))
+        target = rows[0]
+        x, y, w, h = self.extents(table)
+        self.xdotool("mousemove", str(x + w // 4), str(y + h // 2))
+        self.xdotool("click", "1")
+        self.wait_for("a current row", lambda: len(grid.getSelectedRows()) > 0)
+        deadline = time.time() + timeout
+        while grid.getSelectedRows()[0] != target:
+            if time.time() > deadline:
+                self.screenshot("timeout")
+                raise RoadFailure("could not reach row %d (%s)" % (target, value))
+            now = grid.getSelectedRows()[0]
+            self.xdotool("key", "--repeat", str(abs(target - now)), "--delay", "20",
+                         "Up" if now > target else "Down")
+            time.sleep(0.3)
+        expect(grid.getAccessibleAt(target, column).name == value, "the current row is not %r" % value)
+
     def column_x(self, table, title):
         header = self.find("table column header", title, within=table)
         return self.extents(header)[0]
@@ -291,6 +359,22 @@ class Road:
     def press(self, role, name, within=None):
         self.click(self.find(role, name, within))
 
+    def described(self, role, description, within=None, timeout=20):
+        """The showing control of the role whose description (its hint) reads
+        description: picture buttons have no caption."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                for acc in self.all(role, within=within):
+                    if acc.description == description:
+                        return acc
+            except Exception:
+                pass
+            if time.time() > deadline:
+                self.screenshot("missing")
+                raise RoadFailure("no %s described %r within %d s" % (role, description, timeout))
+            time.sleep(0.2)
+
     def type(self, text):
         self.xdotool("type", "--delay", "15", "--", text)
 
@@ -303,6 +387,39 @@ class Road:
     def key(self, *names):
         self.xdotool("key", "--delay", "50", *names)
         time.sleep(0.2)
+
+    def message(self, fragment, button="ΟΚ", timeout=30):
+        """Waits for the program's message window (a message or a question),
+        checks that its text holds fragment, keeps a screenshot and answers it
+        with the button; answers the text."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                shown = [d for d in self.all("dialog")
+                         if d.name.startswith("Μήνυμα") or d.name.startswith("Ερώτηση")]
+            except Exception:
+                shown = []
+            if shown:
+                break
+            if time.time() > deadline:
+                self.screenshot("timeout")
+                raise RoadFailure("no message window with %r" % fragment)
+            time.sleep(0.2)
+        window = shown[-1]
+        said = self.text(self.find("text", within=window))
+        if fragment not in said:
+            self.screenshot("unexpected-message")
+            raise RoadFailure("the program said %r, not %r" % (said, fragment))
+        self.screenshot("message")
+        self.click(self.find("push button", button, within=window))
+        self.wait_for("the message window to close", lambda: self.closed(window))
+        return said
+
+    def closed(self, acc):
+        try:
+            return not self.showing(acc)
+        except Exception:  # gone from the tree
+            return True
 
     def wait_for(self, what, condition, timeout=20):
         deadline = time.time() + timeout
@@ -332,6 +449,15 @@ class Road:
                     children = [acc.getChildAtIndex(i) for i in range(acc.childCount)] if depth < 16 else []
                     stack.extend((c, depth + 1) for c in reversed(children) if c is not None)
         return path
+
+    def pdf_text(self, path):
+        """The text of a PDF file as pdftotext reads it (kept beside it)."""
+        out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+        if out.returncode != 0:
+            raise RoadFailure("pdftotext could not read %s: %s" % (path, out.stderr))
+        with open(os.path.splitext(path)[0] + ".txt", "w") as f:
+            f.write(out.stdout)
+        return out.stdout
 
     def screenshot(self, name):
         self.shots += 1
