@@ -450,11 +450,28 @@ class Road:
                     stack.extend((c, depth + 1) for c in reversed(children) if c is not None)
         return path
 
+    def save_pdf_as(self, path, timeout=40):
+        """Answers the program's PDF file dialog (offered where there is no
+        printer) with path, typed into its file name box."""
+        dialog = self.window("Αποθήκευση εκτύπωσης ως PDF", timeout=timeout)
+        box = self.find("text", "File name:", within=dialog)
+        self.replace_text(box, path)
+        self.wait_for("the file name typed", lambda: self.text(box) == path)
+        self.screenshot("save-pdf-as")
+        self.key("Return")
+        self.wait_for("the PDF file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout=timeout)
+
     def pdf_text(self, path):
-        """The text of a PDF file as pdftotext reads it (kept beside it)."""
-        out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
-        if out.returncode != 0:
-            raise RoadFailure("pdftotext could not read %s: %s" % (path, out.stderr))
+        """The text of a PDF file as pdftotext reads it (kept beside it),
+        once the program has finished writing it."""
+        deadline = time.time() + 30
+        while True:
+            out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+            if out.returncode == 0:
+                break
+            if time.time() > deadline:
+                raise RoadFailure("pdftotext could not read %s: %s" % (path, out.stderr))
+            time.sleep(0.5)
         with open(os.path.splitext(path)[0] + ".txt", "w") as f:
             f.write(out.stdout)
         return out.stdout
