@@ -16,7 +16,7 @@ CLASS_CODE = r"[A-Z]{2}\d{7}"
 
 
 def pick_class(r, login):
-    """A class of his own that is being graded, with declared students, no
+    """A class of his own that is being graded, with at least four declared students, no
     kind delivered yet and the deadlines of the A' exam and of the final
     grades ahead, not a laboratory (whose kind is fixed)."""
     rows = r.sql(
@@ -24,28 +24,35 @@ def pick_class(r, login):
         "where c.staffid = '%s' and c.isactive = '1' and c.state = '1' and p.isergast = '0' "
         "and c.dt1 is null and c.dt2 is null and c.dt3 is null and c.dt0 is null "
         "and c.dtdeg2 >= current_date and c.dtdeg0 >= current_date "
-        "and (select count(*) from dt.classd d where d.clid = c.id) >= 3 order by c.id" % login)
+        "and (select count(*) from dt.classd d where d.clid = c.id) >= 4 order by c.id" % login)
     expect(rows, "the demo has no class of %s open for grading" % login)
     return rows[0]
 
 
 def my_classes_grid(r):
-    return r.find("table column header", "Μάθημα").parent
+    return r.find("table", within=r.window("Οι τάξεις μου"))
 
 
 def choose_class(r, code):
-    r.select_row(my_classes_grid(r), "ID", code)
+    r.select_row(my_classes_grid(r), "ID", code, row=r.class_row)
 
 
-def all_groups_if_asked(r):
-    """The group choice opens for a class whose groups are not simply his:
-    "Όλα όσα με αφορούν", checked when it opens, is what he wants."""
-    try:
-        dialog = r.window("Επιλογή Γρουπ", timeout=3)
-    except velmora_drive.RoadFailure:
+def all_groups(r, code):
+    """The group choice opens unless the class's groups (its CALLGRP and
+    CEDGRP cells in My classes) leave one answer; "Όλα όσα με αφορούν",
+    checked when it opens, is what he wants."""
+    table = my_classes_grid(r).queryTable()
+    columns = {table.getColumnHeader(c).name: c for c in range(table.nColumns)}
+    row = r.class_row
+    expect(table.getAccessibleAt(row, columns["ID"]).name == code, "row %d is not %s" % (row, code))
+    every = table.getAccessibleAt(row, columns["CALLGRP"]).name
+    mine = table.getAccessibleAt(row, columns["CEDGRP"]).name
+    if (every == "1" and mine in ("*", "1")) or (mine != "*" and len(mine.split(",")) == 1):
         return
+    dialog = r.window("Επιλογή Γρουπ")
     r.screenshot("group-choice")
     r.press("push button", "OK", within=dialog)
+    r.gone("dialog", "Επιλογή Γρουπ")
 
 
 def grade_text(value):
@@ -90,11 +97,12 @@ def road(r):
     table = grid.queryTable()
     id_column = [c for c in range(table.nColumns) if table.getColumnHeader(c).name == "ID"][0]
     r.wait_for("the class rows", lambda: table.nRows == len(expected))
-    shown = [table.getAccessibleAt(row, id_column).name for row in range(table.nRows)]
-    expect(shown == expected, "My classes lists %s, the database %s" % (shown[:5], expected[:5]))
+    listed = [table.getAccessibleAt(row, id_column).name for row in range(table.nRows)]
+    expect(listed == expected, "My classes lists %s, the database %s" % (listed[:5], expected[:5]))
     r.screenshot("my-classes")
 
     code = pick_class(r, login)
+    r.class_row = listed.index(code)  # the list keeps its order when it is read again
     students = r.sql("select d.stid from dt.classd d join dt.stud s on s.id = d.stid where d.clid = '%s' "
                      "order by s.dsc, d.stid" % code)
 
@@ -102,7 +110,7 @@ def road(r):
     # typed down the column; each row is written when he leaves it.
     choose_class(r, code)
     r.press("push button", "Εισαγωγή Βαθμολογίας σε κατάσταση")
-    all_groups_if_asked(r)
+    all_groups(r, code)
     window = r.window("Εισαγωγή Βαθμολογίας")
     r.press("push button", "Εμφάνιση Δηλωθέντων Σπουδαστών", within=window)
     entry = r.find("table column header", "Κωδ.Σπουδ", within=window).parent
@@ -127,7 +135,7 @@ def road(r):
     # grade above 10 is refused, 7,5 is recorded, then transferred once.
     paper_student = students[2]
     r.press("push button", "Εισαγωγή Βαθμολογίας από αταξινόμητα γραπτά")
-    all_groups_if_asked(r)
+    all_groups(r, code)
     papers = r.window("Εισαγωγή βαθμολογίας από γραπτά")
     r.screenshot("paper-list")
     r.press("push button", "Εισαγωγή Βαθμών", within=papers)
@@ -167,6 +175,30 @@ def road(r):
     stamped = "select count(*) from dt.class where id = '" + code + "' and %s is not null"
     deliver(r, code, final=False)
     r.wait_for("the A' exam delivery stamp", lambda: r.sql(stamped % "dt2") == ["1"])
+
+    # That kind is closed now: grade entry says so and shows the list read
+    # only, so a grade typed into it is not written.
+    choose_class(r, code)
+    r.press("push button", "Εισαγωγή Βαθμολογίας σε κατάσταση")
+    all_groups(r, code)
+    window = r.window("Εισαγωγή Βαθμολογίας")
+    r.press("push button", "Εμφάνιση Δηλωθέντων Σπουδαστών", within=window)
+    r.message("Η βαθμολογία έχει παραδοθεί στις")
+    entry = r.find("table column header", "Κωδ.Σπουδ", within=window).parent
+    ungraded = r.sql("select stid from dt.classd where clid = '%s' and deg2 is null" % code)
+    closed = [s for s in students[3:] if s in ungraded]
+    expect(closed, "every other student of %s has an A' exam grade" % code)
+    closed = closed[0]
+    r.click(r.cell(entry, closed, "Α'Εξετ"))
+    r.type("9")
+    r.key("Return")
+    r.screenshot("grade-entry-delivered")
+    expect(r.text(r.cell(entry, closed, "Α'Εξετ")) == "", "a delivered kind took a typed grade")
+    r.key("Escape")
+    r.gone("dialog", "Εισαγωγή Βαθμολογίας")
+    unchanged = r.sql("select count(*) from dt.classd where clid = '%s' and stid = '%s' and deg2 is null"
+                      % (code, closed))
+    expect(unchanged == ["1"], "a grade was written for %s after the delivery" % closed)
     deliver(r, code, final=True)
     r.wait_for("the final delivery stamp", lambda: r.sql(stamped % "dt0") == ["1"])
     r.screenshot("my-classes-delivered")
@@ -207,9 +239,8 @@ def road(r):
     window = r.window("Καταχώρηση νέας ανακοίνωσης")
     title = "Αναπλήρωση διάλεξης " + code
     body = "Η διάλεξη της Τρίτης γίνεται την Πέμπτη στις 10:00."
-    r.replace_text(r.find("text", "Σύντομος Τίτλος :", within=window), title)
-    r.click(r.find("text", "Σύντομο κείμενο ανακοίνωσης :", within=window))
-    r.type(body)
+    r.enter_text(r.find("text", "Σύντομος Τίτλος :", within=window), title)
+    r.enter_text(r.find("text", "Σύντομο κείμενο ανακοίνωσης :", within=window), body)
     r.screenshot("announcement")
     r.press("push button", "Καταχώρηση", within=window)
     r.message("Η καταχώρηση έγινε")

@@ -205,14 +205,19 @@ class Road:
         desktop = pyatspi.Registry.getDesktop(0)
         return [app for app in desktop if app is not None and app.name == "Velmora"]
 
+    GRID_ROLES = ("table", "tree", "tree table")
+    GRID_PARTS = ("table cell", "table column header", "table row header", "tree item")
+
     @staticmethod
-    def _walk(acc, out, depth=0):
+    def _walk(acc, out, depth=0, into_grids=True):
+        """acc and what lies under it; without into_grids the children of a
+        grid (its cells: thousands in a long list) are left out."""
         out.append(acc)
-        if depth < 16:
+        if depth < 16 and (into_grids or depth == 0 or acc.getRoleName() not in Road.GRID_ROLES):
             for i in range(acc.childCount):
                 child = acc.getChildAtIndex(i)
                 if child is not None:
-                    Road._walk(child, out, depth + 1)
+                    Road._walk(child, out, depth + 1, into_grids)
         return out
 
     @staticmethod
@@ -227,8 +232,9 @@ class Road:
     def all(self, role, name=None, within=None):
         roots = [within] if within is not None else self._apps()
         found = []
+        into_grids = role in self.GRID_PARTS
         for root in roots:
-            for acc in self._walk(root, []):
+            for acc in self._walk(root, [], into_grids=into_grids):
                 if acc.getRoleName() == role and (name is None or acc.name == name) and self.showing(acc):
                     found.append(acc)
         return found
@@ -248,18 +254,44 @@ class Road:
                 raise RoadFailure("no %s %r (index %d) within %d s" % (role, name, index, timeout))
             time.sleep(0.2)
 
+    def toplevels(self):
+        """The program's showing windows (each a child of the application:
+        reading them is much quicker than walking the whole tree)."""
+        found = []
+        for app in self._apps():
+            for i in range(app.childCount):
+                child = app.getChildAtIndex(i)
+                if child is not None and self.showing(child):
+                    found.append(child)
+        return found
+
     def window(self, name, timeout=20):
-        for role in ("dialog", "frame", "filler", "window"):
+        """The program's showing window with that caption, waiting for it."""
+        deadline = time.time() + timeout
+        while True:
             try:
-                return self.find(role, name, timeout=timeout if role == "window" else 0.5)
-            except RoadFailure:
-                continue
-        raise RoadFailure("no window %r" % name)
+                for window in self.toplevels():
+                    if window.name == name:
+                        return window
+            except Exception:  # the tree changes while it is read
+                pass
+            if time.time() > deadline:
+                self.screenshot("missing")
+                raise RoadFailure("no window %r within %d s" % (name, timeout))
+            time.sleep(0.2)
 
     def gone(self, role, name, timeout=20):
+        def showing():
+            try:
+                if role == "dialog":
+                    return [w for w in self.toplevels() if w.name == name]
+                return self.all(role, name)
+            except Exception:  # the tree changes while it is read
+                return True
         deadline = time.time() + timeout
-        while self.all(role, name):
+        while showing():
             if time.time() > deadline:
+                self.screenshot("timeout")
                 raise RoadFailure("%s %r did not close" % (role, name))
             time.sleep(0.2)
 
@@ -306,19 +338,26 @@ class Road:
         self.screenshot("missing")
         raise RoadFailure("no row %r in the table" % name)
 
-    def select_row(self, table, column_title, value, timeout=30):
+    def select_row(self, table, column_title, value, row=None, timeout=30):
         """Makes the row whose cell under column_title reads value the grid's
         current row, with the mouse and the keyboard: a click into the grid,
         then up or down. The grid's table interface tells which row holds the
-        value and which is current, also for rows and columns out of sight."""
+        value (row, when the caller knows it, is only checked: reading a long
+        grid cell by cell is slow) and which is current, also for rows and
+        columns out of sight."""
         grid = table.queryTable()
         columns = [c for c in range(grid.nColumns)
                    if grid.getColumnHeader(c) is not None and grid.getColumnHeader(c).name == column_title]
         expect(columns, "no column %r" % column_title)
         column = columns[0]
-        rows = [row for row in range(grid.nRows) if grid.getAccessibleAt(row, column).name == value]
-        expect(rows, "no row with %s %r" % (column_title, value))
-        target = rows[0]
+        if row is None:
+            rows = [x for x in range(grid.nRows) if grid.getAccessibleAt(x, column).name == value]
+            expect(rows, "no row with %s %r" % (column_title, value))
+            row = rows[0]
+        expect(grid.getAccessibleAt(row, column).name == value, "row %d does not hold %r" % (row, value))
+        target = row
+        if target in grid.getSelectedRows():
+            return
         x, y, w, h = self.extents(table)
         self.xdotool("mousemove", str(x + w // 4), str(y + h // 2))
         self.xdotool("click", "1")
@@ -384,6 +423,23 @@ class Road:
         self.key("ctrl+a")
         self.type(text)
 
+    def enter_text(self, acc, text, attempts=3):
+        """Types text over what a text box holds and reads it back: xdotool
+        types a character outside the keyboard map by remapping a spare key,
+        which a busy program now and then reads before the new map arrives, so
+        a box that does not read back the text is typed again."""
+        for _ in range(attempts):
+            self.click(acc)
+            self.key("ctrl+a")
+            self.xdotool("type", "--delay", "40", "--", text)
+            try:
+                self.wait_for("the typed text", lambda: self.text(acc) == text, timeout=5)
+                return
+            except RoadFailure:
+                self.log.write("typed %r, the box reads %r; typing again\n" % (text, self.text(acc)))
+                self.log.flush()
+        raise RoadFailure("the box does not take %r: it reads %r" % (text, self.text(acc)))
+
     def key(self, *names):
         self.xdotool("key", "--delay", "50", *names)
         time.sleep(0.2)
@@ -395,7 +451,7 @@ class Road:
         deadline = time.time() + timeout
         while True:
             try:
-                shown = [d for d in self.all("dialog")
+                shown = [d for d in self.toplevels()
                          if d.name.startswith("Μήνυμα") or d.name.startswith("Ερώτηση")]
             except Exception:
                 shown = []
