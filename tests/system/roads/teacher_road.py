@@ -2,8 +2,9 @@
 """The teacher's road in the real program: his classes, grades typed into the
 class list, exam-paper grades recorded and transferred, two deliveries, the
 definitive grade sheet printed to a PDF file, an announcement about the
-course and a file sent to his remote folder and fetched back; each step
-checked against the database (or the server's files folder)."""
+course, two students moved to another laboratory group, and a file sent to his
+remote folder and fetched back; each step checked against the database (or the
+server's files folder)."""
 
 import os
 import subprocess
@@ -248,6 +249,40 @@ def road(r):
                    "|| '|' || url from dt.anakoin where dsc like '%s%%'" % title)
     expect(posted == ["%s|1|%s|%s/%s|http://localhost/c1/N_Show_Classd1?p_clid=%s"
                       % (login, code[:2] + code[5:], title, body, code)], "the announcement row: %s" % posted)
+    # The group split of a laboratory class of his: the first two students
+    # of group 1 moved, in one block, to group 2 (the target the window
+    # offers first).
+    lab = r.sql(
+        "select c.id from dt.class c join dt.deptprg p on p.id = c.prgid "
+        "where c.staffid = '%s' and c.isactive = '1' and p.isergast = '1' "
+        "and (select count(*) from dt.classd d where d.clid = c.id and d.grp = '1') >= 2 "
+        "and exists (select 1 from dt.clgrp g where g.clid = c.id and g.grp = '2' and g.actv1 = '1' "
+        "and g.cap1 - (select count(*) from dt.classd d where d.clid = c.id and d.grp = '2') >= 2) "
+        "order by c.id" % login)
+    expect(lab, "the demo has no laboratory class of %s with room in group 2" % login)
+    lab = lab[0]
+    r.select_row(my_classes_grid(r), "ID", lab, row=listed.index(lab))
+    r.press("push button", "Χωρισμός τάξης σε Group")
+    window = r.window("Χωρισμός Τάξης Σε Γκρουπ")
+    r.find("combo box", "2", within=window)
+    split = r.find("table", within=window)
+    moving = r.sql("select s.dsc || '|' || d.stid from dt.classd d join dt.stud s on s.id = d.stid "
+                   "where d.clid = '%s' and d.grp = '1' order by s.dsc, d.stid limit 2" % lab)
+    names = [line.split("|")[0] for line in moving]
+    r.click(r.find("table cell", names[0], within=split))
+    x, y, w, h = r.extents(r.find("table cell", names[1], within=split))
+    r.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+    r.xdotool("keydown", "shift", "click", "1", "keyup", "shift")
+    r.screenshot("group-split-chosen")
+    r.press("push button", "Μετακίνηση επιλεγμένων σε Γκρουπ >>", within=window)
+    moved = "select d.stid from dt.classd d where d.clid = '%s' and d.grp = '2' order by d.stid" % lab
+    r.wait_for("the two students in group 2", lambda: r.sql(moved) == sorted(line.split("|")[1] for line in moving))
+    for name in names:
+        r.wait_for("%s shown in group 2" % name, lambda: r.text(r.cell(split, name, "Γκρουπ")) == "2")
+    r.screenshot("group-split-moved")
+    r.key("Escape")
+    r.gone("dialog", "Χωρισμός Τάξης Σε Γκρουπ")
+
     r.key("Escape")
     r.gone("dialog", "Οι τάξεις μου")
 
