@@ -114,11 +114,9 @@ void LocalFilePane::OpenStoredFolder(const QString& folder) {
 }
 
 void LocalFilePane::DriveChosen(int index) {
-    // The first change comes from building the window.
-    if (!driveChangedOnce_) {
-        driveChangedOnce_ = true;
-        return;
-    }
+    // Building the window fills the combo before this is connected and
+    // places it on the kept folder's drive with its signals blocked, so every
+    // change that reaches here is the user's.
     const QString root = cbDrive_->itemText(index);
     if (!(folder_ == root || folder_.startsWith(JoinPath(root, QString())))) LoadFolder(root);
 }

@@ -62,7 +62,6 @@ private:
     void DriveChosen(int index);
 
     QString folder_;
-    bool driveChangedOnce_ = false;
     QComboBox* cbDrive_;
     QToolButton* sbUp_;
     QLineEdit* edPath_;

@@ -307,9 +307,14 @@ void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
     if (const QLayout* layout = window.layout())
         around = layout->contentsMargins().left() + layout->contentsMargins().right();
     int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        wanted = std::min(wanted, screen->availableGeometry().width());
+    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (area.isValid()) wanted = std::min(wanted, area.width());
     window.resize(wanted, window.height());
+    // A window already placed keeps its right edge on the screen: it was
+    // centred for its old width, and what it grew by would be out of reach.
+    if (area.isValid() && window.isWindow() && window.x() + wanted > area.right() + 1)
+        window.move(std::max(area.left(), area.right() + 1 - wanted), window.y());
 }
 
 }  // namespace velmora

@@ -120,7 +120,8 @@ struct GridColumn {
 void ShowGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
 // Widens the window (never narrows it) so its grid shows every column
-// without scrolling sideways, up to the width of the screen.
+// without scrolling sideways, up to the width of the screen, and moves it
+// left as far as needed to keep it on the screen.
 void WidenWindowToGrid(QWidget& window, const DataGridBase& grid);
 
 }  // namespace velmora

@@ -214,6 +214,14 @@ TEST_F(RemoteFilesTest, LocalFolderNavigationAndTheKeptFolder) {
     again.show();
     QApplication::processEvents();
     EXPECT_EQ(again.LocalPane()->Folder(), again.LocalPane()->cbDrive()->currentText());
+    // The user's first choice of another drive opens it.
+    QComboBox* drives = again.LocalPane()->cbDrive();
+    const int homeDrive = drives->findText(QDir::homePath());
+    ASSERT_GE(homeDrive, 0);
+    ASSERT_NE(drives->currentIndex(), homeDrive);
+    drives->setCurrentIndex(homeDrive);
+    EXPECT_EQ(again.LocalPane()->Folder(), QDir::homePath());
+    EXPECT_EQ(again.LocalPane()->edPath()->text(), QDir::homePath());
 }
 
 TEST_F(RemoteFilesTest, ScreenshotWithReadableColumns) {

@@ -159,6 +159,45 @@ TEST(DataGridCells, ADateFormatWithoutHoursShowsTheDayOnly) {
     SetFourDigitYears(false);
 }
 
+// A shown window that grows to fit its grid stays on the screen: one placed
+// near the right edge moves left, one placed at the left keeps its place, and
+// neither grows past the screen's width.
+TEST(DataGridWidths, AWidenedWindowStaysOnTheScreen) {
+    struct Case {
+        int columns;  // of 40 characters each
+        int left;     // where the window was placed, from the screen's left edge
+        bool moves;
+    };
+    for (const Case& c : {Case{3, 0, false}, Case{3, 300, true}, Case{40, 100, true}}) {
+        TETASTADS ds;
+        for (int i = 0; i < c.columns; ++i) {
+            FieldDef f(QStringLiteral("F%1").arg(i), FieldType::kText, 40);
+            ds.AddField(f);
+        }
+        ds.Open();
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        TETwwDBGrid grid;
+        grid.setParent(&window);
+        layout->addWidget(&grid);
+        grid.SetDataset(&ds);
+        const QRect area = window.screen()->availableGeometry();
+        window.resize(200, 200);
+        window.move(area.left() + c.left, area.top() + 10);
+        testing::ShowActive(&window);
+        WidenWindowToGrid(window, grid);
+        const int wanted = std::min(grid.WidthForAllColumns() + layout->contentsMargins().left() +
+                                        layout->contentsMargins().right(),
+                                    area.width());
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(window.width(), wanted);
+        EXPECT_LE(window.x() + window.width(), area.right() + 1);
+        EXPECT_GE(window.x(), area.left());
+        EXPECT_EQ(window.x() != area.left() + c.left, c.moves) << window.x();
+        grid.setParent(nullptr);
+    }
+}
+
 TEST(DataGridDefaults, TitlesClickAndCellsDoNotWrap) {
     TETwwDBGrid ww;
     EXPECT_TRUE(ww.horizontalHeader()->sectionsClickable());

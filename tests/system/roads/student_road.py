@@ -2,6 +2,7 @@
 """The student's road in the real program: log in, see his grades, declare a
 class and save the declaration, each step checked against the database."""
 
+import os
 import sys
 
 import velmora_drive
@@ -13,18 +14,8 @@ def grade_text(value):
 
 
 def road(r):
-    login, password = r.login("student")
+    login = r.log_in("student")
     dept = login[:2]
-
-    # Login through the first window and the login dialog.
-    r.press("push button", "Είσοδος στην εφαρμογή")
-    dialog = r.window("Συμπληρώστε τα στοιχεία σας")
-    user = r.find("text", within=dialog)
-    r.replace_text(user, login)
-    r.wait_for("the login typed", lambda: r.text(user) == login)
-    r.click(r.find("password text", within=dialog))
-    r.type(password)
-    r.press("push button", "OK", within=dialog)
 
     # The main window names him as the database does.
     r.find("push button", "Καταχώρηση Νέας Δήλωσης Μαθημάτων")
@@ -89,6 +80,7 @@ def road(r):
     r.press("push button", "ΟΚ")
     table = r.find("table column header", "Δηλ").parent
     r.wait_for("the saved tick", lambda: r.checked(r.cell(table, chosen, "Δηλ")))
+    lab = dept + period + chosen
     r.press("push button", "Οριστικοποίηση Δήλωσης")
     question = r.find("text", within=r.find("push button", "Άκυρο").parent.parent)
     asked = r.text(question)
@@ -97,9 +89,23 @@ def road(r):
     r.press("push button", "ΟΚ")
     r.wait_for("the finalised registration",
                lambda: r.sql("select finalized from dt.studreg where id = %s" % registration) == ["1"])
-    offer = r.find("text", within=r.find("push button", "Άκυρο").parent.parent)
-    expect("εκτυπωθεί" in r.text(offer), "after finalisation: " + r.text(offer))
-    r.press("push button", "Άκυρο")
+    # The validated print-out, to a PDF file (the machine has no printer),
+    # carrying the code the database issued for this registration.
+    r.message("εκτυπωθεί", "ΟΚ")
+    pdf = os.path.join(r.artifacts, "declaration-validated.pdf")
+    r.save_pdf_as(pdf)
+    text = r.pdf_text(pdf)
+    issued = r.sql("select code from dt.paper_code where kind = 'DHL' and login = '%s' and document = 'DHL,%s,%s'"
+                   % (login, login, registration))
+    expect(len(issued) == 1, "the database issued %d codes for the declaration" % len(issued))
+    expect("ID=" + issued[0] in text, "the print-out does not carry the code %s" % issued[0])
+    surname, first = r.sql("select epi || '|' || ono from dt.stud where id = '%s'" % login)[0].split("|")
+    course = r.sql("select name from dt.class where id = '%s'" % lab)[0]
+    for line in ("ΔΗΛΩΣΗ ΑΤΟΜΙΚΟΥ ΠΡΟΓΡΑΜΜΑΤΟΣ ΣΠΟΥΔΩΝ & ΕΓΓΡΑΦΗΣ", "ΕΠΩΝΥΜΟ :", surname, first,
+                 "ΑΡ.ΜΗΤΡΩΟΥ :", login, course):
+        expect(line in text, "the print-out lacks %r" % line)
+    expect(any(l.split()[:1] == [chosen] and course in l for l in text.splitlines()),
+           "the print-out has no line for the declared class %s %s" % (chosen, course))
     state = r.find("text", within=table.parent, index=0)
     r.wait_for("the frozen declaration", lambda: r.text(state) == "ΟΡΙΣΤΙΚΟΠΟΙΗΜΕΝΗ!")
     r.screenshot("declaration-finalised")
@@ -109,7 +115,6 @@ def road(r):
     # The laboratory groups.
     r.press("push button", "Δηλώσεις Εργαστηρίων")
     groups = r.find("table column header", "Γκρουπ").parent
-    lab = dept + period + chosen
     r.click(r.find("table cell", lab, within=groups))
     r.screenshot("labgroups")
     r.press("push button", "Αλλαγή")

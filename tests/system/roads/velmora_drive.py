@@ -11,6 +11,7 @@ whole screen, and reads the database directly to check what the program did.
 
 import csv
 import os
+import re
 import shutil
 import signal
 import socket
@@ -69,7 +70,7 @@ class Road:
             f.write("QV3EP_ASTA_Host=127.0.0.1\nQV3EP_ASTA_Port=%d\nQV3EP_ASTA_CipherKey=%s\n"
                     % (self.server_port, key))
         # A home of its own: nothing the program remembers leaks between runs.
-        home = os.path.join(self.root, "home")
+        home = self.home = os.path.join(self.root, "home")
         os.makedirs(home)
         # A busy machine now and then loses a fresh X server before the
         # program connects: start the screen and the program again.
@@ -175,6 +176,21 @@ class Road:
                 return row["login"], row["password"]
         raise RoadFailure("no demo login of role " + role)
 
+    def log_in(self, role):
+        """Logs the demo user of the role in through the first window and the
+        login dialog; answers his login."""
+        login, password = self.login(role)
+        self.press("push button", "Είσοδος στην εφαρμογή")
+        dialog = self.window("Συμπληρώστε τα στοιχεία σας")
+        user = self.find("text", within=dialog)
+        self.replace_text(user, login)
+        self.wait_for("the login typed", lambda: self.text(user) == login)
+        self.click(self.find("password text", within=dialog))
+        self.type(password)
+        self.press("push button", "OK", within=dialog)
+        self.gone("dialog", "Συμπληρώστε τα στοιχεία σας", timeout=30)
+        return login
+
     def sql(self, statement):
         """The rows of a statement run by the database's administrator."""
         out = subprocess.run([self.velmoractl, "psql", "--dir", self.inst, "--", "-At", "-F", "|", "-c", statement],
@@ -189,14 +205,19 @@ class Road:
         desktop = pyatspi.Registry.getDesktop(0)
         return [app for app in desktop if app is not None and app.name == "Velmora"]
 
+    GRID_ROLES = ("table", "tree", "tree table")
+    GRID_PARTS = ("table cell", "table column header", "table row header", "tree item")
+
     @staticmethod
-    def _walk(acc, out, depth=0):
+    def _walk(acc, out, depth=0, into_grids=True):
+        """acc and what lies under it; without into_grids the children of a
+        grid (its cells: thousands in a long list) are left out."""
         out.append(acc)
-        if depth < 16:
+        if depth < 16 and (into_grids or depth == 0 or acc.getRoleName() not in Road.GRID_ROLES):
             for i in range(acc.childCount):
                 child = acc.getChildAtIndex(i)
                 if child is not None:
-                    Road._walk(child, out, depth + 1)
+                    Road._walk(child, out, depth + 1, into_grids)
         return out
 
     @staticmethod
@@ -211,8 +232,9 @@ class Road:
     def all(self, role, name=None, within=None):
         roots = [within] if within is not None else self._apps()
         found = []
+        into_grids = role in self.GRID_PARTS
         for root in roots:
-            for acc in self._walk(root, []):
+            for acc in self._walk(root, [], into_grids=into_grids):
                 if acc.getRoleName() == role and (name is None or acc.name == name) and self.showing(acc):
                     found.append(acc)
         return found
@@ -232,18 +254,44 @@ class Road:
                 raise RoadFailure("no %s %r (index %d) within %d s" % (role, name, index, timeout))
             time.sleep(0.2)
 
+    def toplevels(self):
+        """The program's showing windows (each a child of the application:
+        reading them is much quicker than walking the whole tree)."""
+        found = []
+        for app in self._apps():
+            for i in range(app.childCount):
+                child = app.getChildAtIndex(i)
+                if child is not None and self.showing(child):
+                    found.append(child)
+        return found
+
     def window(self, name, timeout=20):
-        for role in ("dialog", "frame", "filler", "window"):
+        """The program's showing window with that caption, waiting for it."""
+        deadline = time.time() + timeout
+        while True:
             try:
-                return self.find(role, name, timeout=timeout if role == "window" else 0.5)
-            except RoadFailure:
-                continue
-        raise RoadFailure("no window %r" % name)
+                for window in self.toplevels():
+                    if window.name == name:
+                        return window
+            except Exception:  # the tree changes while it is read
+                pass
+            if time.time() > deadline:
+                self.screenshot("missing")
+                raise RoadFailure("no window %r within %d s" % (name, timeout))
+            time.sleep(0.2)
 
     def gone(self, role, name, timeout=20):
+        def showing():
+            try:
+                if role == "dialog":
+                    return [w for w in self.toplevels() if w.name == name]
+                return self.all(role, name)
+            except Exception:  # the tree changes while it is read
+                return True
         deadline = time.time() + timeout
-        while self.all(role, name):
+        while showing():
             if time.time() > deadline:
+                self.screenshot("timeout")
                 raise RoadFailure("%s %r did not close" % (role, name))
             time.sleep(0.2)
 
@@ -265,6 +313,65 @@ class Road:
             raise RoadFailure("no row %r" % first_cell_name)
         y = self.extents(start[0])[1]
         return sorted((c for c in cells if self.extents(c)[1] == y), key=lambda c: self.extents(c)[0])
+
+    def scroll_to(self, table, name, tries=120):
+        """The showing cell of the table that reads name, turning the mouse
+        wheel over the table (down, then up) until it shows."""
+        x, y, w, h = self.extents(table)
+        self.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+        for button in ("5", "4"):
+            last = None
+            for _ in range(tries):
+                try:
+                    cells = self.all("table cell", within=table)
+                except Exception:  # the tree changes while it is read
+                    continue
+                for cell in cells:
+                    if cell.name == name:
+                        return cell
+                seen = [c.name for c in cells]
+                if seen == last:
+                    break  # the end of the list in this direction
+                last = seen
+                self.xdotool("click", button)
+                time.sleep(0.2)
+        self.screenshot("missing")
+        raise RoadFailure("no row %r in the table" % name)
+
+    def select_row(self, table, column_title, value, row=None, timeout=30):
+        """Makes the row whose cell under column_title reads value the grid's
+        current row, with the mouse and the keyboard: a click into the grid,
+        then up or down. The grid's table interface tells which row holds the
+        value (row, when the caller knows it, is only checked: reading a long
+        grid cell by cell is slow) and which is current, also for rows and
+        columns out of sight."""
+        grid = table.queryTable()
+        columns = [c for c in range(grid.nColumns)
+                   if grid.getColumnHeader(c) is not None and grid.getColumnHeader(c).name == column_title]
+        expect(columns, "no column %r" % column_title)
+        column = columns[0]
+        if row is None:
+            rows = [x for x in range(grid.nRows) if grid.getAccessibleAt(x, column).name == value]
+            expect(rows, "no row with %s %r" % (column_title, value))
+            row = rows[0]
+        expect(grid.getAccessibleAt(row, column).name == value, "row %d does not hold %r" % (row, value))
+        target = row
+        if target in grid.getSelectedRows():
+            return
+        x, y, w, h = self.extents(table)
+        self.xdotool("mousemove", str(x + w // 4), str(y + h // 2))
+        self.xdotool("click", "1")
+        self.wait_for("a current row", lambda: len(grid.getSelectedRows()) > 0)
+        deadline = time.time() + timeout
+        while grid.getSelectedRows()[0] != target:
+            if time.time() > deadline:
+                self.screenshot("timeout")
+                raise RoadFailure("could not reach row %d (%s)" % (target, value))
+            now = grid.getSelectedRows()[0]
+            self.xdotool("key", "--repeat", str(abs(target - now)), "--delay", "20",
+                         "Up" if now > target else "Down")
+            time.sleep(0.3)
+        expect(grid.getAccessibleAt(target, column).name == value, "the current row is not %r" % value)
 
     def column_x(self, table, title):
         header = self.find("table column header", title, within=table)
@@ -291,6 +398,22 @@ class Road:
     def press(self, role, name, within=None):
         self.click(self.find(role, name, within))
 
+    def described(self, role, description, within=None, timeout=20):
+        """The showing control of the role whose description (its hint) reads
+        description: picture buttons have no caption."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                for acc in self.all(role, within=within):
+                    if acc.description == description:
+                        return acc
+            except Exception:
+                pass
+            if time.time() > deadline:
+                self.screenshot("missing")
+                raise RoadFailure("no %s described %r within %d s" % (role, description, timeout))
+            time.sleep(0.2)
+
     def type(self, text):
         self.xdotool("type", "--delay", "15", "--", text)
 
@@ -300,9 +423,59 @@ class Road:
         self.key("ctrl+a")
         self.type(text)
 
+    def enter_text(self, acc, text, attempts=3):
+        """Types text over what a text box holds and reads it back: xdotool
+        types a character outside the keyboard map by remapping a spare key,
+        which a busy program now and then reads before the new map arrives, so
+        a box that does not read back the text is typed again."""
+        for _ in range(attempts):
+            self.click(acc)
+            self.key("ctrl+a")
+            self.xdotool("type", "--delay", "40", "--", text)
+            try:
+                self.wait_for("the typed text", lambda: self.text(acc) == text, timeout=5)
+                return
+            except RoadFailure:
+                self.log.write("typed %r, the box reads %r; typing again\n" % (text, self.text(acc)))
+                self.log.flush()
+        raise RoadFailure("the box does not take %r: it reads %r" % (text, self.text(acc)))
+
     def key(self, *names):
         self.xdotool("key", "--delay", "50", *names)
         time.sleep(0.2)
+
+    def message(self, fragment, button="ΟΚ", timeout=30):
+        """Waits for the program's message window (a message or a question),
+        checks that its text holds fragment, keeps a screenshot and answers it
+        with the button; answers the text."""
+        deadline = time.time() + timeout
+        while True:
+            try:
+                shown = [d for d in self.toplevels()
+                         if d.name.startswith("Μήνυμα") or d.name.startswith("Ερώτηση")]
+            except Exception:
+                shown = []
+            if shown:
+                break
+            if time.time() > deadline:
+                self.screenshot("timeout")
+                raise RoadFailure("no message window with %r" % fragment)
+            time.sleep(0.2)
+        window = shown[-1]
+        said = self.text(self.find("text", within=window))
+        if fragment not in said:
+            self.screenshot("unexpected-message")
+            raise RoadFailure("the program said %r, not %r" % (said, fragment))
+        self.screenshot("message")
+        self.click(self.find("push button", button, within=window))
+        self.wait_for("the message window to close", lambda: self.closed(window))
+        return said
+
+    def closed(self, acc):
+        try:
+            return not self.showing(acc)
+        except Exception:  # gone from the tree
+            return True
 
     def wait_for(self, what, condition, timeout=20):
         deadline = time.time() + timeout
@@ -332,6 +505,32 @@ class Road:
                     children = [acc.getChildAtIndex(i) for i in range(acc.childCount)] if depth < 16 else []
                     stack.extend((c, depth + 1) for c in reversed(children) if c is not None)
         return path
+
+    def save_pdf_as(self, path, timeout=40):
+        """Answers the program's PDF file dialog (offered where there is no
+        printer) with path, typed into its file name box."""
+        dialog = self.window("Αποθήκευση εκτύπωσης ως PDF", timeout=timeout)
+        box = self.find("text", "File name:", within=dialog)
+        self.replace_text(box, path)
+        self.wait_for("the file name typed", lambda: self.text(box) == path)
+        self.screenshot("save-pdf-as")
+        self.key("Return")
+        self.wait_for("the PDF file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout=timeout)
+
+    def pdf_text(self, path):
+        """The text of a PDF file as pdftotext reads it (kept beside it),
+        once the program has finished writing it."""
+        deadline = time.time() + 30
+        while True:
+            out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+            if out.returncode == 0:
+                break
+            if time.time() > deadline:
+                raise RoadFailure("pdftotext could not read %s: %s" % (path, out.stderr))
+            time.sleep(0.5)
+        with open(os.path.splitext(path)[0] + ".txt", "w") as f:
+            f.write(out.stdout)
+        return out.stdout
 
     def screenshot(self, name):
         self.shots += 1
