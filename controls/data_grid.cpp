@@ -301,20 +301,28 @@ void ShowGridColumns(DataGridBase& grid, const QList<GridColumn>& columns) {
     }
 }
 
+void GrowWindowOnScreen(QWidget& window, QSize wanted) {
+    wanted = wanted.expandedTo(window.size());
+    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (area.isValid()) wanted = wanted.boundedTo(area.size());
+    window.resize(wanted);
+    // A window already placed keeps its right and bottom edges on the screen:
+    // it was centred for its old size, and what it grew by would be out of reach.
+    if (!area.isValid() || !window.isWindow()) return;
+    QPoint at = window.pos();
+    if (at.x() + wanted.width() > area.right() + 1) at.setX(std::max(area.left(), area.right() + 1 - wanted.width()));
+    if (at.y() + wanted.height() > area.bottom() + 1)
+        at.setY(std::max(area.top(), area.bottom() + 1 - wanted.height()));
+    if (at != window.pos()) window.move(at);
+}
+
 void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
     // The grids of these windows span them, inside the layout's margins.
     int around = 0;
     if (const QLayout* layout = window.layout())
         around = layout->contentsMargins().left() + layout->contentsMargins().right();
-    int wanted = std::max(window.width(), grid.WidthForAllColumns() + around);
-    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    if (area.isValid()) wanted = std::min(wanted, area.width());
-    window.resize(wanted, window.height());
-    // A window already placed keeps its right edge on the screen: it was
-    // centred for its old width, and what it grew by would be out of reach.
-    if (area.isValid() && window.isWindow() && window.x() + wanted > area.right() + 1)
-        window.move(std::max(area.left(), area.right() + 1 - wanted), window.y());
+    GrowWindowOnScreen(window, QSize(grid.WidthForAllColumns() + around, window.height()));
 }
 
 }  // namespace velmora

@@ -119,6 +119,11 @@ struct GridColumn {
 // after each open, since an open rebuilds the fields.
 void ShowGridColumns(DataGridBase& grid, const QList<GridColumn>& columns);
 
+// Grows the window (never shrinks it) towards the size wanted, up to the
+// screen's, and moves a placed window up and left as far as needed to keep
+// it on the screen.
+void GrowWindowOnScreen(QWidget& window, QSize wanted);
+
 // Widens the window (never narrows it) so its grid shows every column
 // without scrolling sideways, up to the width of the screen, and moves it
 // left as far as needed to keep it on the screen.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "controls/data_grid.h"
 #include "controls/grade_statistics_panel.h"
 #include "data/data_hooks.h"
 #include "data/db_error.h"
@@ -133,7 +134,7 @@ void TxParadoshBathmF::PrepareKind(int kind) {
     statsLoaded_ = stats_->Load(session_, classCode_, kind, QString());
     if (statsLoaded_) {
         stats_->show();
-        resize(std::max(width(), 900), std::max(height(), 640));
+        GrowWindowOnScreen(*this, QSize(900, 640));
     }
     const QString deadline = record_->GetValue(DeadlineColumn(kind));
     const QString delivered = record_->GetValue(DeliveryColumn(kind));

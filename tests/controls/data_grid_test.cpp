@@ -198,6 +198,32 @@ TEST(DataGridWidths, AWidenedWindowStaysOnTheScreen) {
     }
 }
 
+// A window grown taller after it was placed low on the screen moves up so
+// its bottom (where its buttons are) stays in reach; never past the top.
+TEST(DataGridWidths, AWindowGrownTallerStaysOnTheScreen) {
+    struct Case {
+        int top;     // where the window was placed, from the screen's top edge
+        int height;  // asked for
+        bool moves;
+    };
+    QWidget probe;
+    const QRect area = probe.screen()->availableGeometry();
+    for (const Case& c : {Case{10, 400, false}, Case{area.height() - 300, 640, true},
+                          Case{100, area.height() + 200, true}}) {
+        SCOPED_TRACE(c.top);
+        QWidget window;
+        window.resize(300, 200);
+        window.move(area.left() + 20, area.top() + c.top);
+        testing::ShowActive(&window);
+        GrowWindowOnScreen(window, QSize(250, c.height));
+        EXPECT_EQ(window.width(), 300);  // never narrowed
+        EXPECT_EQ(window.height(), std::min(c.height, area.height()));
+        EXPECT_LE(window.y() + window.height(), area.bottom() + 1);
+        EXPECT_GE(window.y(), area.top());
+        EXPECT_EQ(window.y() != area.top() + c.top, c.moves) << window.y();
+    }
+}
+
 TEST(DataGridDefaults, TitlesClickAndCellsDoNotWrap) {
     TETwwDBGrid ww;
     EXPECT_TRUE(ww.horizontalHeader()->sectionsClickable());
