@@ -301,6 +301,27 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     EXPECT_NE(db().query(clientList("DE00002", "DE")).values, mine.values);
 }
 
+// A list, a change of his declarations and a read in one message share the
+// statement time: the change must drop the facts the list kept. The last
+// statement fails (division by zero) when it reads the kept answer.
+TEST_F(CourseListTest, AChangeInTheSameMessageDropsTheKeptFacts) {
+    actAsStudent("DE00002");
+    const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
+    const auto free = db().scalar(
+                              "SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
+                              "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
+                              "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
+                          .value();
+    const std::string list = clientList("DE00002", "DE") + "; ";
+    const std::string declared = "SELECT 1 / (F_CLASSD_DHL('" + free + "', 'DE00002') IS NOT NULL)::int";
+    EXPECT_NO_THROW(db().script(list + "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg +
+                                ",'DE00002','" + free + "','1',NULL); " + declared));
+    EXPECT_NO_THROW(db().script(list + "delete from CLASSD where STID='DE00002' and CLID='" + free + "'; " +
+                                "SELECT 1 / (F_CLASSD_DHL('" + free + "', 'DE00002') IS NULL)::int"));
+    // The check itself fails on a stale answer.
+    EXPECT_THROW(db().script(list + declared), DbError);
+}
+
 TEST_F(CourseListTest, PooledTransactionsOfTwoStudentsKeepNothingForEachOther) {
     // As the records server does on a pooled connection: identity and role
     // per transaction (set_config(..., true), SET LOCAL ROLE).
