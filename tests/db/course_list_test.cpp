@@ -172,6 +172,110 @@ TEST_F(CourseListTest, SemesterOfTheFactsIsThatOfTheSemesterRule) {
     EXPECT_TRUE(codes.count("1"));
 }
 
+// The facts are kept per student and recomputed when the rows they derive
+// from change. After each kind of write, every list of the department must
+// still be the row-by-row answer, and the write must have changed some
+// answer (so the case tests something).
+TEST_F(CourseListTest, KeptFactsFollowEveryKindOfWrite) {
+    actAsAdmin();
+    const std::string dept = "DE";
+    const auto period = db().scalar("SELECT reg_period FROM dt.dept WHERE id = $1", {dept}).value();
+    // A registered student who may declare a class of the period without
+    // prerequisites, with no grade of its course yet, and that class.
+    const auto pick = db().query(
+        "SELECT s.id AS stid, c.id AS clid, c.prgid FROM dt.stud s JOIN dt.class c ON c.deptid = s.deptid "
+        "AND c.perid = $2 AND c.isactive = '1' AND c.state = 0 "
+        "WHERE s.deptid = $1 AND dt.candhl_direct(s.id, c.prgid) = 1 "
+        "AND NOT EXISTS (SELECT 1 FROM dt.classd d WHERE d.stid = s.id AND d.clid = c.id) "
+        "AND NOT EXISTS (SELECT 1 FROM dt.deptprgd q WHERE q.id1 = c.prgid) "
+        "AND NOT EXISTS (SELECT 1 FROM dt.stgrad g WHERE g.stid = s.id AND g.prgid = substr(c.prgid, 1, 5) || '0') "
+        "ORDER BY s.id, c.id LIMIT 1",
+        {dept, period});
+    ASSERT_EQ(pick.size(), 1u);
+    const auto stid = *pick.at(0, "stid");
+    const auto clid = *pick.at(0, "clid");
+    const auto prgid = *pick.at(0, "prgid");
+    // Grades are kept on the course's row (...0), one column per part.
+    const auto course = prgid.substr(0, 5) + "0";
+    const auto other = db().scalar("SELECT id FROM dt.deptprg WHERE deptid = $1 AND id <> $2 ORDER BY id LIMIT 1",
+                                   {dept, prgid}).value();
+    const auto streg = db().scalar("SELECT id FROM dt.studreg WHERE stid = $1 AND perid = $2", {stid, period}).value();
+    // He and a dozen others of the department (a class or period change touches them all).
+    const auto students =
+        db().query("SELECT id FROM dt.stud WHERE deptid = $1 ORDER BY id = $2 DESC, id LIMIT 12", {dept, stid});
+    ASSERT_EQ(students.size(), 12u);
+    const auto previous = db().scalar("SELECT max(id) FROM dt.period WHERE iscal = '0' AND id < $1", {period}).value();
+
+    // Every list of the department (its period and all its classes), as each student.
+    const auto lists = [&] {
+        std::vector<std::vector<std::vector<Value>>> all;
+        for (std::size_t i = 0; i < students.size(); ++i) {
+            const auto id = *students.at(i, "id");
+            actAsStudent(id);
+            for (const std::string& prefix : {dept + period, dept}) {
+                const auto now = db().query(clientList(id, prefix));
+                EXPECT_EQ(now.values, db().query(rowByRowList(id, prefix)).values) << id << " " << prefix;
+                all.push_back(now.values);
+            }
+        }
+        actAsAdmin();
+        return all;
+    };
+    struct Write {
+        const char* what;
+        std::string sql;
+    };
+    const std::string q = "'" + stid + "'";
+    const Write writes[] = {
+        {"a declaration saved", "SET ROLE velmora_gateway; SELECT set_config('velmora.login', " + q +
+                                    ", false); SET ROLE velmora_student; insert into CLASSD(STREG,STID,CLID,TELIKO, "
+                                    "MEDID) values (" + streg + "," + q + ",'" + clid + "','1',NULL); RESET ROLE"},
+        {"a grade delivered", "INSERT INTO dt.stgrad (stid, prgid, deg1, deg2) VALUES (" + q + ", '" + course + "', 7, 7)"},
+        {"a grade corrected", "UPDATE dt.stgrad SET deg1 = 3, deg2 = 3 WHERE stid = " + q + " AND prgid = '" + course +
+                                  "'"},
+        {"a class closed", "UPDATE dt.class SET state = 1 WHERE id = '" + clid + "'"},
+        {"a class made inactive", "UPDATE dt.class SET state = 0, isactive = '0' WHERE id = '" + clid + "'"},
+        {"a class made active again", "UPDATE dt.class SET isactive = '1' WHERE id = '" + clid + "'"},
+        {"a prerequisite added", "INSERT INTO dt.deptprgd (id1, id2) VALUES ('" + prgid + "', '" + other + "')"},
+        {"a prerequisite removed", "DELETE FROM dt.deptprgd WHERE id1 = '" + prgid + "'"},
+        {"a part's semester raised", "UPDATE dt.deptprg SET semint = 12 WHERE id = '" + prgid + "'"},
+        {"a part's category set", "UPDATE dt.deptprg SET semint = 1, katey = 'Κ9' WHERE id = '" + prgid + "'"},
+        {"a student suspended", "UPDATE dt.stud SET state = 2 WHERE id = " + q},
+        {"a student back", "UPDATE dt.stud SET state = 1, exkatat = 3 WHERE id = " + q},
+        {"a registration removed", "DELETE FROM dt.classd WHERE stid = " + q + "; DELETE FROM dt.studreg WHERE id = " +
+                                       streg},
+        {"the declaration dates moved away", "UPDATE dt.dept SET hmerdhl = dt.today() + 10, hmerdhl2 = dt.today() + 20 "
+                                             "WHERE id = '" + dept + "'"},
+        {"the declaration dates back", "UPDATE dt.dept SET hmerdhl = dt.today() - 10, hmerdhl2 = dt.today() + 20 "
+                                       "WHERE id = '" + dept + "'"},
+        {"the period moved", "UPDATE dt.dept SET reg_period = '" + previous + "' WHERE id = '" + dept + "'"},
+        {"the period moved back", "UPDATE dt.dept SET reg_period = '" + period + "' WHERE id = '" + dept + "'"},
+        {"the period's row removed", "DELETE FROM dt.period WHERE id = '" + period + "' AND iscal = '0'"},
+    };
+    auto before = lists();
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        db().script(w.sql);
+        auto after = lists();
+        EXPECT_NE(after, before) << "the write changed no answer";
+        before = std::move(after);
+    }
+}
+
+// Nobody reads the kept facts directly: no grant, and the routines that
+// work them out belong to the owner.
+TEST_F(CourseListTest, KeptFactsAreNotReadableBySessions) {
+    for (const auto& [role, login] : {std::pair<std::string, std::string>{"velmora_student", "DE00002"},
+                                      {"velmora_staff", "TX00001"}}) {
+        actAs(role, login);
+        for (const char* sql : {"SELECT * FROM dt.course_facts", "SELECT * FROM dt.course_facts_compute('DE00007')",
+                                "SELECT dt.course_facts_refresh(ARRAY['DE00007'])",
+                                "UPDATE dt.course_facts SET deg = '' WHERE stid = 'DE00002'"}) {
+            EXPECT_NE(db().errorOf(sql).find("permission denied"), std::string::npos) << role << ": " << sql;
+        }
+    }
+}
+
 TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     actAsStudent("DE00002");
     const auto mine = db().query(clientList("DE00002", "DE"));
@@ -195,6 +299,27 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     EXPECT_EQ(db().scalar("SELECT F_CLASSD_DHL('" + free + "', 'DE00002')"), "1");
     EXPECT_EQ(db().query(clientList("DE00002", "DE")).values, db().query(rowByRowList("DE00002", "DE")).values);
     EXPECT_NE(db().query(clientList("DE00002", "DE")).values, mine.values);
+}
+
+// A list, a change of his declarations and a read in one message share the
+// statement time: the change must drop the facts the list kept. The last
+// statement fails (division by zero) when it reads the kept answer.
+TEST_F(CourseListTest, AChangeInTheSameMessageDropsTheKeptFacts) {
+    actAsStudent("DE00002");
+    const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
+    const auto free = db().scalar(
+                              "SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
+                              "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
+                              "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
+                          .value();
+    const std::string list = clientList("DE00002", "DE") + "; ";
+    const std::string declared = "SELECT 1 / (F_CLASSD_DHL('" + free + "', 'DE00002') IS NOT NULL)::int";
+    EXPECT_NO_THROW(db().script(list + "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg +
+                                ",'DE00002','" + free + "','1',NULL); " + declared));
+    EXPECT_NO_THROW(db().script(list + "delete from CLASSD where STID='DE00002' and CLID='" + free + "'; " +
+                                "SELECT 1 / (F_CLASSD_DHL('" + free + "', 'DE00002') IS NULL)::int"));
+    // The check itself fails on a stale answer.
+    EXPECT_THROW(db().script(list + declared), DbError);
 }
 
 TEST_F(CourseListTest, PooledTransactionsOfTwoStudentsKeepNothingForEachOther) {
