@@ -3,6 +3,8 @@
 // delivery deadlines.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "domain/staff_rules.h"
 #include "domain_test_support.h"
 
@@ -13,6 +15,7 @@ struct ConditionCase {
     const char* groups;
     const char* expected;
 };
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << "groups '" << c.groups << "'"; }
 
 class GroupConditionTest : public ::testing::TestWithParam<ConditionCase> {};
 
@@ -48,6 +51,7 @@ struct ChoiceCase {
     bool decided;
     const char* groups;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << "all '" << c.all << "' mine '" << c.mine << "'"; }
 
 class GroupChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -93,6 +97,7 @@ struct NumberCase {
     const char* typed;
     const char* student;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.classCode << " typed '" << c.typed << "'"; }
 
 class RegistrationNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -114,6 +119,7 @@ struct PaperCase {
     bool allowed;
     const char* literal;
 };
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << "typed '" << c.typed << "'"; }
 
 class PaperGradeTest : public ::testing::TestWithParam<PaperCase> {};
 
@@ -138,6 +144,9 @@ struct DeadlineCase {
     int offsetOfToday;
     bool passed;
 };
+void PrintTo(const DeadlineCase& c, std::ostream* os) {
+    *os << "deadline '" << c.deadline << "' today " << (c.offsetOfToday >= 0 ? "+" : "") << c.offsetOfToday;
+}
 
 class DeliveryDeadlineTest : public ::testing::TestWithParam<DeadlineCase> {};
 
