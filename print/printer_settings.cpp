@@ -55,9 +55,10 @@ QString SectionName(const QString& line) {
 
 // The line index of the section's header, or -1.
 qsizetype FindSection(const QStringList& lines, const QString& section) {
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (SectionName(lines[i]).compare(section, Qt::CaseInsensitive) == 0 && !SectionName(lines[i]).isEmpty())
-            return i;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = SectionName(lines[i]);
+        if (!name.isEmpty() && name.compare(section, Qt::CaseInsensitive) == 0) return i;
+    }
     return -1;
 }
 
@@ -153,90 +154,88 @@ void DeleteIniSection(const QString& section) {
     WriteSettingsLines(lines);
 }
 
+namespace {
+
+// Each stored field: its key, its member, the allowed range and the value
+// that replaces one outside it. The order is the stored order.
+struct PrinterField {
+    const char* key;
+    int TPrinterParams::*member;
+    int low, high;
+};
+const PrinterField kPrinterFields[] = {
+    {"PrinterType", &TPrinterParams::PrinterType, 1, 3},
+    {"PaperType", &TPrinterParams::PaperType, 1, 4},
+    {"NLQ", &TPrinterParams::NLQ, 0, 1},
+    {"PrinterPort", &TPrinterParams::PrinterPort, 1, 9},
+    {"PaperLengthIn", &TPrinterParams::PaperLengthIn, 1, 15},
+    {"MarginLeft_Ch", &TPrinterParams::MarginLeft_Ch, 0, 30},
+    {"MarginBotm_Ln", &TPrinterParams::MarginBotm_Ln, 0, 30},
+    {"WinPrint", &TPrinterParams::WinPrint, 0, 1},
+    {"QRBotMargin", &TPrinterParams::QRBotMargin, 5, 100},
+    {"QRTopMargin", &TPrinterParams::QRTopMargin, 5, 100},
+};
+
+struct VtssReal {
+    const char* key;
+    double TVtssParams::*member;
+    double replacement;  // for a value outside 0.1..10
+};
+const VtssReal kVtssReals[] = {
+    {"SSMLeft", &TVtssParams::SSMLeft, 0.6}, {"SSMRight", &TVtssParams::SSMRight, 0.6},
+    {"SSMTop", &TVtssParams::SSMTop, 0.6},   {"SSMBot", &TVtssParams::SSMBot, 0.6},
+    {"SSMXCf", &TVtssParams::SSMXCf, 1.0},   {"SSMYCf", &TVtssParams::SSMYCf, 0.9},
+    {"OVXCf", &TVtssParams::OVXCf, 1.0},     {"OVYCf", &TVtssParams::OVYCf, 1.0},
+};
+struct VtssFlag {
+    const char* key;
+    int TVtssParams::*member;
+};
+const VtssFlag kVtssFlags[] = {{"SSUseExcel", &TVtssParams::SSUseExcel}, {"SSUseWord", &TVtssParams::SSUseWord}};
+
+QString Entry(const char* key, const QString& value) { return QLatin1String(key) + QLatin1Char('=') + value; }
+
+}  // namespace
+
 TPrinterParams ValidPrinterParams(const TPrinterParams& p) {
     const TPrinterParams d;
     TPrinterParams v;
-    v.PrinterType = InRange(p.PrinterType, 1, 3, d.PrinterType);
-    v.PaperType = InRange(p.PaperType, 1, 4, d.PaperType);
-    v.NLQ = InRange(p.NLQ, 0, 1, d.NLQ);
-    v.PrinterPort = InRange(p.PrinterPort, 1, 9, d.PrinterPort);
-    v.PaperLengthIn = InRange(p.PaperLengthIn, 1, 15, d.PaperLengthIn);
-    v.MarginLeft_Ch = InRange(p.MarginLeft_Ch, 0, 30, d.MarginLeft_Ch);
-    v.MarginBotm_Ln = InRange(p.MarginBotm_Ln, 0, 30, d.MarginBotm_Ln);
-    v.QRBotMargin = InRange(p.QRBotMargin, 5, 100, d.QRBotMargin);
-    v.QRTopMargin = InRange(p.QRTopMargin, 5, 100, d.QRTopMargin);
-    v.WinPrint = InRange(p.WinPrint, 0, 1, d.WinPrint);
+    for (const PrinterField& f : kPrinterFields) v.*f.member = InRange(p.*f.member, f.low, f.high, d.*f.member);
     return v;
 }
 
 TVtssParams ValidVtssParams(const TVtssParams& p) {
     TVtssParams v;
-    v.SSMLeft = InRange(p.SSMLeft, 0.1, 10.0, 0.6);
-    v.SSMRight = InRange(p.SSMRight, 0.1, 10.0, 0.6);
-    v.SSMTop = InRange(p.SSMTop, 0.1, 10.0, 0.6);
-    v.SSMBot = InRange(p.SSMBot, 0.1, 10.0, 0.6);
-    v.SSMXCf = InRange(p.SSMXCf, 0.1, 10.0, 1.0);
-    v.SSMYCf = InRange(p.SSMYCf, 0.1, 10.0, 0.9);
-    v.OVXCf = InRange(p.OVXCf, 0.1, 10.0, 1.0);
-    v.OVYCf = InRange(p.OVYCf, 0.1, 10.0, 1.0);
-    v.SSUseExcel = InRange(p.SSUseExcel, 0, 1, 0);
-    v.SSUseWord = InRange(p.SSUseWord, 0, 1, 0);
+    for (const VtssReal& f : kVtssReals) v.*f.member = InRange(p.*f.member, 0.1, 10.0, f.replacement);
+    for (const VtssFlag& f : kVtssFlags) v.*f.member = InRange(p.*f.member, 0, 1, 0);
     return v;
 }
 
 QString PrinterParamsText(const TPrinterParams& p) {
-    const QList<std::pair<const char*, int>> entries = {
-        {"PrinterType", p.PrinterType},     {"PaperType", p.PaperType},         {"NLQ", p.NLQ},
-        {"PrinterPort", p.PrinterPort},     {"PaperLengthIn", p.PaperLengthIn}, {"MarginLeft_Ch", p.MarginLeft_Ch},
-        {"MarginBotm_Ln", p.MarginBotm_Ln}, {"WinPrint", p.WinPrint},           {"QRBotMargin", p.QRBotMargin},
-        {"QRTopMargin", p.QRTopMargin}};
     QStringList lines;
-    for (const auto& [key, value] : entries) lines.append(QLatin1String(key) + QLatin1Char('=') + QString::number(value));
+    for (const PrinterField& f : kPrinterFields) lines.append(Entry(f.key, QString::number(p.*f.member)));
     return lines.join(QLatin1Char('\n'));
 }
 
 QString VtssParamsText(const TVtssParams& p) {
-    QStringList lines = {
-        QStringLiteral("SSMLeft=") + Real(p.SSMLeft), QStringLiteral("SSMRight=") + Real(p.SSMRight),
-        QStringLiteral("SSMTop=") + Real(p.SSMTop),   QStringLiteral("SSMBot=") + Real(p.SSMBot),
-        QStringLiteral("SSMXCf=") + Real(p.SSMXCf),   QStringLiteral("SSMYCf=") + Real(p.SSMYCf),
-        QStringLiteral("OVXCf=") + Real(p.OVXCf),     QStringLiteral("OVYCf=") + Real(p.OVYCf),
-        QStringLiteral("SSUseExcel=") + QString::number(p.SSUseExcel),
-        QStringLiteral("SSUseWord=") + QString::number(p.SSUseWord)};
+    QStringList lines;
+    for (const VtssReal& f : kVtssReals) lines.append(Entry(f.key, Real(p.*f.member)));
+    for (const VtssFlag& f : kVtssFlags) lines.append(Entry(f.key, QString::number(p.*f.member)));
     return lines.join(QLatin1Char('\n'));
 }
 
 TPrinterParams PrinterParamsFromText(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    auto get = [&lines](const char* key) { return StrInt(ValueOf(lines, QLatin1String(key))); };
     TPrinterParams p;
-    p.PrinterType = get("PrinterType");
-    p.PaperType = get("PaperType");
-    p.NLQ = get("NLQ");
-    p.PrinterPort = get("PrinterPort");
-    p.PaperLengthIn = get("PaperLengthIn");
-    p.MarginLeft_Ch = get("MarginLeft_Ch");
-    p.MarginBotm_Ln = get("MarginBotm_Ln");
-    p.QRBotMargin = get("QRBotMargin");
-    p.QRTopMargin = get("QRTopMargin");
-    p.WinPrint = get("WinPrint");
+    for (const PrinterField& f : kPrinterFields) p.*f.member = StrInt(ValueOf(lines, QLatin1String(f.key)));
     return p;
 }
 
 TVtssParams VtssParamsFromText(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    auto real = [&lines](const char* key) { return StrFloat(ValueOf(lines, QLatin1String(key))); };
     TVtssParams p;
-    p.SSMLeft = real("SSMLeft");
-    p.SSMRight = real("SSMRight");
-    p.SSMTop = real("SSMTop");
-    p.SSMBot = real("SSMBot");
-    p.SSMXCf = real("SSMXCf");
-    p.SSMYCf = real("SSMYCf");
-    p.OVXCf = real("OVXCf");
-    p.OVYCf = real("OVYCf");
-    p.SSUseExcel = StrInt(ValueOf(lines, QStringLiteral("SSUseExcel")));
-    p.SSUseWord = StrInt(ValueOf(lines, QStringLiteral("SSUseWord")));
+    for (const VtssReal& f : kVtssReals) p.*f.member = StrFloat(ValueOf(lines, QLatin1String(f.key)));
+    for (const VtssFlag& f : kVtssFlags) p.*f.member = StrInt(ValueOf(lines, QLatin1String(f.key)));
     return p;
 }
 
