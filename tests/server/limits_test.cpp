@@ -134,14 +134,6 @@ TEST(LogText, ControlCharactersAreEscaped) {
 
 class AdmissionTest : public ServerTest {
 protected:
-    // The close message that ends a connection, or an empty text.
-    static std::string CloseReason(WireClient& client, int timeoutMs) {
-        std::string error;
-        auto message = client.ReadMessage(timeoutMs, error);
-        if (!message) return "";
-        if (auto* close = std::get_if<wire::Close>(&*message)) return "close: " + close->reason;
-        return "other message";
-    }
     static std::string LoginFrame(const DemoLogin& who, std::size_t payloadBytes) {
         wire::LoginRequest login{1, "QV3STUD", "1,400", who.login, who.password, {{"MYVERSION", "1,400"}}};
         login.client_params.push_back({"PAD", ""});

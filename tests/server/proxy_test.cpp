@@ -44,14 +44,6 @@ std::string NoopTlvTo(std::size_t total) {
 
 class BalancerTest : public ServerTest {
 protected:
-    // The close message that ends a connection, or an empty text.
-    static std::string CloseReason(WireClient& client, int timeoutMs) {
-        std::string error;
-        auto message = client.ReadMessage(timeoutMs, error);
-        if (!message) return "";
-        if (auto* close = std::get_if<wire::Close>(&*message)) return "close: " + close->reason;
-        return "other message";
-    }
 
     // Connects, sends the header as the balancer would and logs in.
     std::unique_ptr<WireClient> LoginBehind(const std::string& header, const DemoLogin& who,

@@ -123,6 +123,14 @@ DemoLogin ServerTest::Demo(const std::string& role) const {
     throw std::runtime_error("no demo login of role " + role);
 }
 
+std::string ServerTest::CloseReason(tools::WireClient& client, int timeoutMs) {
+    std::string error;
+    auto message = client.ReadMessage(timeoutMs, error);
+    if (!message) return "";
+    if (auto* close = std::get_if<wire::Close>(&*message)) return "close: " + close->reason;
+    return "other message";
+}
+
 std::unique_ptr<tools::WireClient> ServerTest::Connect() {
     auto client = std::make_unique<tools::WireClient>();
     std::string error;

@@ -39,6 +39,9 @@ protected:
     std::unique_ptr<tools::WireClient> Connect();
     std::unique_ptr<tools::WireClient> LoginAs(const DemoLogin& who);
     std::unique_ptr<tools::WireClient> LoginAs(const std::string& role) { return LoginAs(Demo(role)); }
+    // "close: " and the reason of the close message that ends a connection,
+    // "other message" for any other message, or empty when none comes in time.
+    static std::string CloseReason(tools::WireClient& client, int timeoutMs);
 
     // An insert of a web announcement by the demo publisher; an empty title
     // makes it fail (the title is required).
