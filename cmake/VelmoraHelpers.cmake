@@ -102,3 +102,29 @@ function(velmora_server_test)
     target_compile_definitions(${T_NAME} PRIVATE VELMORA_PGCLUSTER_FILE="${VELMORA_PGCLUSTER_FILE}")
   endif()
 endfunction()
+
+# velmora_test_under_xvfb(NAME name TARGET program FILTER gtest-filter
+#                         LABELS label TIMEOUT seconds [SCREEN WxH] [ENV var=value ...])
+# Runs a test program's chosen cases again on a real X server (Xvfb, a
+# 1280x900 screen unless SCREEN says otherwise), in the fonts a user's
+# display gives, against the throw-away cluster. Nothing is added without
+# the program or xvfb-run.
+function(velmora_test_under_xvfb)
+  cmake_parse_arguments(T "" "NAME;TARGET;FILTER;LABELS;TIMEOUT;SCREEN" "ENV" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "velmora_test_under_xvfb(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT T_SCREEN)
+    set(T_SCREEN 1280x900)
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT TARGET ${T_TARGET} OR NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${T_NAME}
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}x24"
+            env QT_QPA_PLATFORM=xcb ${T_ENV}
+            $<TARGET_FILE:${T_TARGET}> --gtest_filter=${T_FILTER})
+  set_tests_properties(${T_NAME} PROPERTIES
+    FIXTURES_REQUIRED pgcluster LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT})
+endfunction()

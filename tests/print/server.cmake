@@ -16,12 +16,5 @@ endif()
 # A user prints the validated declaration on a real X server (Xvfb) with no
 # printer: the program asks for a PDF file, which reads back with its Greek
 # text whole.
-find_program(XVFB_RUN xvfb-run)
-if(TARGET print_server_tests AND XVFB_RUN)
-  add_test(NAME print_declaration_to_pdf_under_xvfb
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
-            env QT_QPA_PLATFORM=xcb $<TARGET_FILE:print_server_tests>
-            --gtest_filter=PrintServerTest.WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile)
-  set_tests_properties(print_declaration_to_pdf_under_xvfb PROPERTIES
-    FIXTURES_REQUIRED pgcluster LABELS print TIMEOUT 120)
-endif()
+velmora_test_under_xvfb(NAME print_declaration_to_pdf_under_xvfb TARGET print_server_tests
+  FILTER PrintServerTest.WithoutAPrinterTheValidatedDeclarationIsSavedAsAPdfFile LABELS print TIMEOUT 120)

@@ -12,16 +12,9 @@ velmora_server_test(NAME student_declaration_tests
 if(TARGET student_declaration_tests)
   target_compile_definitions(student_declaration_tests PRIVATE
     VELMORA_STUDENT_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts/student")
-  # The same pictures on a real X server (Xvfb).
-  find_program(XVFB_RUN xvfb-run)
-  if(XVFB_RUN)
-    # A 1280x900 screen: the course names must show whole on it.
-    add_test(NAME student_road_screenshots_under_xvfb
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
-              env QT_QPA_PLATFORM=xcb VELMORA_STUDENT_ARTIFACT_PREFIX=declaration-xvfb-1280x900
-              $<TARGET_FILE:student_declaration_tests>
-              --gtest_filter=DeclarationWindowTest.ScreenshotsBeforeAndAfterFinalisation:DeclarationWindowTest.AClickMakesItsRowCurrentForTheKeys:DeclarationWindowTest.TheWindowStandsAtTheTopOfTheScreen)
-    set_tests_properties(student_road_screenshots_under_xvfb PROPERTIES
-      FIXTURES_REQUIRED pgcluster LABELS student TIMEOUT 120)
-  endif()
 endif()
+# The same pictures on a real X server, on a 1280x900 screen: the course
+# names must show whole on it.
+velmora_test_under_xvfb(NAME student_road_screenshots_under_xvfb TARGET student_declaration_tests
+  FILTER DeclarationWindowTest.ScreenshotsBeforeAndAfterFinalisation:DeclarationWindowTest.AClickMakesItsRowCurrentForTheKeys:DeclarationWindowTest.TheWindowStandsAtTheTopOfTheScreen
+  ENV VELMORA_STUDENT_ARTIFACT_PREFIX=declaration-xvfb-1280x900 LABELS student TIMEOUT 120)
