@@ -56,6 +56,50 @@ private:
     int fd_;
 };
 
+// What a tree walk does after an entry.
+enum class WalkOn { kNext, kDescend, kStop };
+
+// Walks the tree under an open directory (which it takes over), depth first,
+// without following links, at most kMaxListDepth folders deep. visit(name,
+// st, path) sees each entry but "." and ".." with its lstat (path: the
+// folders above it under the top, each followed by a backslash) and answers
+// whether to go into it (a folder), go on, or stop the walk.
+template <typename Visit>
+void WalkTree(int topFd, Visit visit) {
+    struct Pending {
+        int fd;
+        std::string path;
+        int depth;
+    };
+    std::vector<Pending> pending{{topFd, "", 0}};
+    bool stopped = false;
+    while (!pending.empty()) {
+        const Pending item = pending.back();
+        pending.pop_back();
+        DIR* dir = stopped ? nullptr : ::fdopendir(item.fd);
+        if (!dir) {
+            ::close(item.fd);
+            continue;
+        }
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (::fstatat(item.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            const WalkOn on = visit(name, st, item.path);
+            if (on == WalkOn::kStop) {
+                stopped = true;
+                break;
+            }
+            if (on == WalkOn::kDescend && S_ISDIR(st.st_mode) && item.depth + 1 < kMaxListDepth) {
+                const int sub = ::openat(item.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0) pending.push_back({sub, item.path + name + "\\", item.depth + 1});
+            }
+        }
+        ::closedir(dir);
+    }
+}
+
 }  // namespace
 
 // Room for the answer frame's own fields besides the content.
@@ -151,46 +195,23 @@ std::optional<std::vector<FolderEntry>> UserFolders::List(const std::string& cli
     std::replace(base.begin(), base.end(), '/', '\\');
 
     std::vector<FolderEntry> entries;
-    struct Pending {
-        int fd;
-        std::string clientPath;
-        int depth;
-    };
-    std::vector<Pending> pending{{dirFd, base + "\\", 0}};
-    while (!pending.empty()) {
-        Pending item = pending.back();
-        pending.pop_back();
-        DIR* dir = ::fdopendir(item.fd);
-        if (!dir) {
-            ::close(item.fd);
-            continue;
-        }
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st {};
-            if (::fstatat(item.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // links and devices are not listed
-            if (entries.size() >= kMaxListEntries) break;
-            // The client names entries in Windows-1253; one it could not name
-            // back is left out of the listing (and out of its sub-folders).
-            const auto wireFolder = DiskNameToWire(item.clientPath);
-            const auto wireName = DiskNameToWire(name);
-            if (!wireFolder || !wireName) continue;
-            FolderEntry out;
-            out.fullPath = *wireFolder;
-            out.fileName = *wireName;
-            out.isFolder = S_ISDIR(st.st_mode);
-            out.size = out.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
-            out.modified = st.st_mtime;
-            entries.push_back(out);
-            if (out.isFolder && item.depth + 1 < kMaxListDepth) {
-                int sub = ::openat(item.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub >= 0) pending.push_back({sub, item.clientPath + name + "\\", item.depth + 1});
-            }
-        }
-        ::closedir(dir);
-    }
+    WalkTree(dirFd, [&](const std::string& name, const struct stat& st, const std::string& path) {
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return WalkOn::kNext;  // links and devices are not listed
+        if (entries.size() >= kMaxListEntries) return WalkOn::kStop;
+        // The client names entries in Windows-1253; one it could not name
+        // back is left out of the listing (and out of its sub-folders).
+        const auto wireFolder = DiskNameToWire(base + "\\" + path);
+        const auto wireName = DiskNameToWire(name);
+        if (!wireFolder || !wireName) return WalkOn::kNext;
+        FolderEntry out;
+        out.fullPath = *wireFolder;
+        out.fileName = *wireName;
+        out.isFolder = S_ISDIR(st.st_mode);
+        out.size = out.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+        out.modified = st.st_mtime;
+        entries.push_back(out);
+        return WalkOn::kDescend;
+    });
     return entries;
 }
 
@@ -255,33 +276,11 @@ std::uint64_t UserFolders::UsedBytesOnDisk(const std::string& diskFolder) const 
     if (top < 0) return 0;
     std::uint64_t used = 0;
     std::size_t seen = 0;
-    struct Pending {
-        int fd;
-        int depth;
-    };
-    std::vector<Pending> pending{{top, 0}};
-    while (!pending.empty()) {
-        const Pending item = pending.back();
-        pending.pop_back();
-        DIR* dir = ::fdopendir(item.fd);
-        if (!dir) {
-            ::close(item.fd);
-            continue;
-        }
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (++seen > kMaxListEntries) break;
-            struct stat st {};
-            if (::fstatat(item.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISREG(st.st_mode)) used += static_cast<std::uint64_t>(st.st_size);
-            if (S_ISDIR(st.st_mode) && item.depth + 1 < kMaxListDepth) {
-                const int sub = ::openat(item.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub >= 0) pending.push_back({sub, item.depth + 1});
-            }
-        }
-        ::closedir(dir);
-    }
+    WalkTree(top, [&](const std::string&, const struct stat& st, const std::string&) {
+        if (++seen > kMaxListEntries) return WalkOn::kStop;
+        if (S_ISREG(st.st_mode)) used += static_cast<std::uint64_t>(st.st_size);
+        return WalkOn::kDescend;
+    });
     return used;
 }
 
