@@ -6,19 +6,7 @@
 set -euo pipefail
 action=$1 velmoractl=$2 info=$3
 
-free_port() {
-  local p used
-  used=$(ss -Htan | awk '{print $4}' | sed 's/.*://' | sort -u)
-  for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
-    if ! grep -qx "$p" <<<"$used"; then
-      echo "$p"
-      return
-    fi
-  done
-  echo "no free port found" >&2
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.sh"
 
 case "$action" in
   setup)

@@ -11,15 +11,7 @@ PGBIN=${VELMORA_PGBIN:-/usr/lib/postgresql/15/bin}
 export PGOPTIONS='-c client_min_messages=warning'
 
 as_owner() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
-free_port() {
-  local p used
-  used=$(ss -Htan | awk '{print $4}' | sed 's/.*://' | sort -u)
-  for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
-    grep -qx "$p" <<<"$used" || { echo "$p"; return; }
-  done
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.sh"
 
 base=$(mktemp -d /tmp/velmora-backup.XXXXXX)
 [ "$(id -u)" -ne 0 ] || chown postgres: "$base"

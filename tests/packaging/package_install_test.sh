@@ -17,16 +17,7 @@ done
 grep -qw overlay /proc/filesystems || skip "the kernel offers no overlayfs"
 ls "$out"/velmora-server_*.deb "$out"/velmora-client_*.deb >/dev/null
 
-free_port() {
-  local p used
-  used=$(ss -Htan | awk '{print $4}' | sed 's/.*://' | sort -u)
-  for _ in $(seq 1 200); do
-    p=$((20000 + RANDOM % 30000))
-    grep -qx "$p" <<<"$used" || { echo "$p"; return; }
-  done
-  echo "no free port found" >&2
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.sh"
 pg_port=$(free_port)
 server_port=$(free_port)
 [ "$pg_port" != "$server_port" ] || server_port=$((pg_port + 1))

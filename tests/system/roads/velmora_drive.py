@@ -35,6 +35,16 @@ def free_port():
         return s.getsockname()[1]
 
 
+def end_process(proc):
+    """Asks a child to end, and kills it after five seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
 class Road:
     def __init__(self, velmora, server, velmoractl, artifacts, name):
         self.velmora = velmora
@@ -91,12 +101,7 @@ class Road:
 
     def stop_display(self, program):
         for proc in (program, self.xvfb):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+            end_process(proc)
 
     def start_display(self):
         read, write = os.pipe()
@@ -132,12 +137,7 @@ class Road:
 
     def stop(self):
         for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+            end_process(proc)
         if getattr(self, "bus_pid", None):
             try:
                 os.kill(self.bus_pid, signal.SIGTERM)
