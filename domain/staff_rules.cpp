@@ -180,6 +180,14 @@ QString OnlyDelivererText(const QString& staff) {
     return QStringLiteral("Μόνο ο χρήστης με κωδικό ") + staff + QStringLiteral(" μπορεί να παραδώσει βαθμολογία!");
 }
 
+bool MayGradeRow(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup) {
+    return responsible || myGroups.contains(rowGroup.trimmed());
+}
+
+QString NotHisStudentText(const QString& classCode) {
+    return QStringLiteral("Δεν είστε διδάσκων της τάξης ") + classCode + QStringLiteral(" για τον σπουδαστή αυτό.");
+}
+
 QString OnlyResponsibleText(const QString& staff) {
     return QStringLiteral("Την εργασία αυτή μπορεί να εκτελέσει μόνον ο υπεύθυνος του μαθήματος (") + staff +
            QStringLiteral(")");

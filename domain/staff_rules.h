@@ -5,6 +5,7 @@
 // delivery kinds. No widgets, no server.
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +101,11 @@ QString OnlyDelivererText(const QString& staff);
 
 // ---- Ownership of a class
 
+// Whether a teacher grades a row's student: the class's responsible teacher
+// every row, a group teacher the rows of his groups (trimmed names; a row
+// without a group is "").
+bool MayGradeRow(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup);
+QString NotHisStudentText(const QString& classCode);
 QString OnlyResponsibleText(const QString& staff);
 QString FinalNotDeliveredText();
 QString NoDeclaredStudentText(const QString& student);

@@ -221,7 +221,7 @@ void TQV3InDEG1F::LoadGradeList() {
         return;
     }
     lblCount_->setText(QString::number(q1_->RecordCount()));
-    LoadGradingRights();
+    const bool rightsKnown = LoadGradingRights();
     q1_->ReadOnly = !allowed_;
     grid_->SetEditableFields(allowed_ ? QSet<QString>{GradeField(), QStringLiteral("COMM")} : QSet<QString>{});
     SetStaffColumns(*grid_, {{QStringLiteral("STID"), QStringLiteral("Κωδ.Σπουδ"), 8, {}},
@@ -236,23 +236,15 @@ void TQV3InDEG1F::LoadGradeList() {
                              {QStringLiteral("CNT1"), QStringLiteral("CNT1"), 10, {}},
                              {QStringLiteral("CCNT1"), QStringLiteral("cCNT1"), 1, {}}});
     grid_->SelectFieldColumn(GradeField());
-    LoadStatistics();
+    LoadStatistics(rightsKnown);
     LoadOldDeclarations();
 }
 
-bool TQV3InDEG1F::MayGrade(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup) {
-    return responsible || myGroups.contains(rowGroup.trimmed());
-}
-
-QString TQV3InDEG1F::NotHisStudentText(const QString& classCode) {
-    return QStringLiteral("Δεν είστε διδάσκων της τάξης ") + classCode + QStringLiteral(" για τον σπουδαστή αυτό.");
-}
-
 bool TQV3InDEG1F::RowGradable(int row) const {
-    return MayGrade(responsible_, myGroups_, RowText(*q1_, row, QStringLiteral("GRP")));
+    return MayGradeRow(responsible_, myGroups_, RowText(*q1_, row, QStringLiteral("GRP")));
 }
 
-void TQV3InDEG1F::LoadGradingRights() {
+bool TQV3InDEG1F::LoadGradingRights() {
     responsible_ = false;
     myGroups_.clear();
     const QString me = session_.LoginUser().trimmed().toUpper();
@@ -260,7 +252,7 @@ void TQV3InDEG1F::LoadGradingRights() {
         responsible_ = SelectStr(session_, QStringLiteral("select STAFFID from CLASS where ID=") + SQLQuote(classCode_))
                            .trimmed()
                            .toUpper() == me;
-        if (responsible_) return;
+        if (responsible_) return true;
         auto q = NewQuery(session_);
         OpenSQL(*q, QStringLiteral("select GRP, STAFFIDS from CLGRP where CLID=") + SQLQuote(classCode_));
         for (int row = 0; row < q->RecordCount(); ++row) {
@@ -272,28 +264,16 @@ void TQV3InDEG1F::LoadGradingRights() {
     } catch (const DbError& e) {
         // Without knowing his rights nothing is offered for writing.
         DataShowMess(e.message());
+        return false;
     }
+    return true;
 }
 
-QString TQV3InDEG1F::CountedGroupsSQL(const QString& classCode) {
-    return QStringLiteral("select distinct GRP from GRADE_STATISTICS where CLID=") + SQLQuote(classCode) +
-           QStringLiteral(" and OFCLID=CLID");
-}
-
-void TQV3InDEG1F::LoadStatistics() {
-    statsLoaded_ = stats_->Load(session_, classCode_, Kind(), groups_);
-    countedGroups_.clear();
-    if (statsLoaded_) {
-        // The grid may hold rows the figures leave out (a group teacher
-        // shown every group): the typed grades count only in his groups.
-        try {
-            auto q = NewQuery(session_);
-            OpenSQL(*q, CountedGroupsSQL(classCode_));
-            for (int row = 0; row < q->RecordCount(); ++row) countedGroups_.insert(VarStr(q->CellValue(row, 0)).trimmed());
-        } catch (const DbError&) {
-            statsLoaded_ = false;
-        }
-    }
+void TQV3InDEG1F::LoadStatistics(bool rightsKnown) {
+    // The figures count the rows the teacher grades (the database's rule for
+    // them is the rule of RowGradable), so the typed grades are counted the
+    // same way; without his rights known, no figures.
+    statsLoaded_ = rightsKnown && stats_->Load(session_, classCode_, Kind(), groups_);
     // The figures are a help, not the task: when the server refuses them the
     // panel stays away and the grades can still be typed.
     stats_->setVisible(statsLoaded_);
@@ -303,12 +283,10 @@ void TQV3InDEG1F::LoadStatistics() {
 void TQV3InDEG1F::RefreshStatistics() {
     if (!statsLoaded_ || !q1_->Active()) return;
     const int grade = q1_->FindField(GradeField());
-    const int group = q1_->FindField(QStringLiteral("GRP"));
     if (grade < 0) return;
     QList<Grade> grades;
     for (int row = 0; row < q1_->RecordCount(); ++row) {
-        const QString rowGroup = group < 0 ? QString() : VarStr(q1_->CellValue(row, group)).trimmed();
-        if (!countedGroups_.contains(rowGroup)) continue;
+        if (!RowGradable(row)) continue;
         const QVariant value = q1_->CellValue(row, grade);
         grades.append(value.isValid() && !value.isNull() ? Grade(value.toDouble()) : Grade());
     }

@@ -32,8 +32,6 @@ public:
 
     static QString ListSQL(const QString& classCode, const QString& groups, int sortIndex);
     static QString OldDeclarationsSQL(const QString& course, const QString& student, const QString& classCode);
-    // The groups of the class whose rows the teacher's statistics count.
-    static QString CountedGroupsSQL(const QString& classCode);
 
     void LoadGradeList();
     void FindByRegistrationNumber();
@@ -43,16 +41,15 @@ public:
     void SearchSurname(const QString& typed);
     void LoadOldDeclarations();
     // The statistics of the kind from the server, then drawn again from the
-    // grid's values, typed but not yet written ones included.
-    void LoadStatistics();
+    // grid's values of the rows he grades, typed but not yet written ones
+    // included; none when his rights could not be read.
+    void LoadStatistics(bool rightsKnown);
     void RefreshStatistics();
 
     // Whether the teacher may grade the row's student: every row for the
     // class's responsible teacher, a group teacher only his groups' rows
     // (the database hides the others from his writes).
     bool RowGradable(int row) const;
-    static bool MayGrade(bool responsible, const QSet<QString>& myGroups, const QString& rowGroup);
-    static QString NotHisStudentText(const QString& classCode);
 
     int Kind() const;
     QString GradeField() const;
@@ -83,7 +80,8 @@ protected:
 private:
     void PostPending();
     // Who the teacher is to the class: responsible, or teacher of which groups.
-    void LoadGradingRights();
+    // False (the message shown) when the rights could not be read.
+    bool LoadGradingRights();
 
     Session& session_;
     QString classCode_;
@@ -109,8 +107,6 @@ private:
     QSplitter* splitter_;
     GradeStatisticsPanel* stats_;
     bool statsLoaded_ = false;
-    // Trimmed GRP values; a row without a group is "".
-    QSet<QString> countedGroups_;
     bool shown_ = false;
 };
 

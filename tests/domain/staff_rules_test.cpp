@@ -163,6 +163,22 @@ INSTANTIATE_TEST_SUITE_P(Days, DeliveryDeadlineTest,
                                            DeadlineCase{"13/12/2026 00:00:00", 1, true}, DeadlineCase{"", 0, true},
                                            DeadlineCase{"garbage", -1000, true}));
 
+TEST(GradingRightsTest, TheResponsibleTeacherEveryRowAGroupTeacherHisGroups) {
+    const QSet<QString> mine{QStringLiteral("1"), QStringLiteral("3")};
+    struct Case {
+        bool responsible;
+        QSet<QString> groups;
+        const char* rowGroup;
+        bool grades;
+    };
+    for (const Case& c : {Case{true, {}, "2", true}, Case{true, {}, "", true}, Case{false, mine, "1", true},
+                          Case{false, mine, " 3 ", true}, Case{false, mine, "2", false}, Case{false, mine, "", false},
+                          Case{false, {}, "1", false}}) {
+        SCOPED_TRACE(c.rowGroup);
+        EXPECT_EQ(MayGradeRow(c.responsible, c.groups, QString::fromUtf8(c.rowGroup)), c.grades);
+    }
+}
+
 TEST(DeliveryTest, StatementAndColumnsOfTheKinds) {
     EXPECT_EQ(DeliverySQL(2, QStringLiteral("DE252DE1012")),
               QStringLiteral("update CLASS set DT2=SYSDATE where ID='DE252DE1012'"));
