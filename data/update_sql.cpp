@@ -63,11 +63,9 @@ QString ComposeUpdateStatement(const UpdateTarget& target, const QVariantList& o
                                const SqlLiteralHook& hook) {
     const QString where = KeyCondition(target, oldValues, hook);
     QStringList sets;
-    for (std::size_t i = 0; i < target.fields.size(); ++i) {
-        const int pos = static_cast<int>(i);
-        if (SameFieldValue(oldValues.value(pos), newValues.value(pos))) continue;
-        sets.append(target.fields[i].name + QLatin1Char('=') +
-                    SqlLiteral(target.fields[i], newValues.value(pos), hook));
+    for (const int pos : ChangedFieldPositions(target, oldValues, newValues)) {
+        const FieldDef& field = target.fields[static_cast<std::size_t>(pos)];
+        sets.append(field.name + QLatin1Char('=') + SqlLiteral(field, newValues.value(pos), hook));
     }
     if (sets.isEmpty()) return QString();
     return QStringLiteral("UPDATE ") + target.table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
