@@ -194,12 +194,19 @@ void GradeStatisticsPanel::Redraw() {
     auto* bins = new QBarCategoryAxis;
     for (int bin = 0; bin < kGradeBins; ++bin) bins->append(GradeBinLabel(bin));
     bins->setTitleText(QStringLiteral("Βαθμός"));
-    // Twenty bins: small labels, so that the half grades show too.
+    // Twenty bins are narrower than "4,5": upright labels, so that the half
+    // grades read whole instead of cut to "…".
     QFont small = bins->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     bins->setLabelsFont(small);
+    bins->setLabelsAngle(-90);
     auto* share = new QValueAxis;
-    share->setRange(0, std::max(10.0, std::ceil(highest / 10) * 10));
+    const double top = std::max(10.0, std::ceil(highest / 10) * 10);
+    share->setRange(0, top);
+    // Ticks on whole shares: five even ticks of 30% would read "7%" for 7.5%.
+    share->setTickType(QValueAxis::TicksDynamic);
+    share->setTickAnchor(0);
+    share->setTickInterval(top <= 40 ? 5 : 10);
     share->setLabelFormat(QStringLiteral("%d%%"));
     share->setTitleText(QStringLiteral("% των βαθμών"));
     chart->addAxis(bins, Qt::AlignBottom);

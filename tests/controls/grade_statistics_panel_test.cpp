@@ -3,9 +3,12 @@
 // the statement it sends.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -63,7 +66,7 @@ TEST(GradeStatisticsPanelTest, ShowsTheFiguresAndTheBarsBesideTheEarlierPeriods)
                                     {"251", "2", "0", "4,00", "4,00", "50%"},
                                     {"252", "5", "1", "5,30", "5,00", "60%"}};
     for (int row = 0; row < 3; ++row) {
-        QStringList shown;
+    QStringList shown;
         for (int column = 0; column < 6; ++column) shown.append(table->item(row, column)->text());
         EXPECT_EQ(shown, expected[row]) << row;
     }
@@ -91,6 +94,33 @@ TEST(GradeStatisticsPanelTest, AClassWithoutGradesOrHistory) {
     ASSERT_NE(Bars(panel), nullptr);
     EXPECT_EQ(Bars(panel)->count(), 1);
     EXPECT_FALSE(panel.Summary()->text().contains(QStringLiteral("Μέσος")));
+}
+
+// At the size the delivery window gives it (1280×900 screen), every grade
+// of the axis reads whole, the half grades too, none cut to "…"; the share
+// axis reads whole percentages.
+TEST(GradeStatisticsPanelTest, EveryGradeOfTheAxisReadsWholeAtTheWindowsSize) {
+    GradeStatisticsPanel panel;
+    panel.SetRows(Fixture(), kClass);
+    panel.resize(880, 420);
+    testing::ShowActive(&panel);
+    QApplication::processEvents();
+    QStringList shown;
+    for (QGraphicsItem* item : panel.Chart()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) shown.append(text->toPlainText());
+    for (int bin = 0; bin < kGradeBins; ++bin)
+        EXPECT_TRUE(shown.contains(GradeBinLabel(bin))) << GradeBinLabel(bin).toStdString();
+    for (const QString& text : shown) EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    // The highest bar is 25% (each of the 4 earlier grades): a 30% axis,
+    // ticked every 5%.
+    QStringList shares;
+    for (const QString& text : shown)
+        if (text.endsWith(QLatin1Char('%'))) shares.append(text);
+    shares.sort();
+    QStringList expected;
+    for (int share = 0; share <= 30; share += 5) expected.append(QString::number(share) + QLatin1Char('%'));
+    expected.sort();
+    EXPECT_EQ(shares, expected);
 }
 
 TEST(GradeStatisticsPanelTest, TheStatementTakesTheKindsColumnAndQuotesTheGroups) {
