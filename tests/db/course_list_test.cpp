@@ -103,6 +103,13 @@ protected:
         DbTest::SetUp();
         db().script(kRowByRowFunctions);
     }
+    // A class of the registration period that DE00002 may declare and has not.
+    std::string freeClassOfDE00002() {
+        return db().scalar("SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
+                           "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
+                           "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
+            .value();
+    }
 };
 
 TEST_F(CourseListTest, EveryDemoStudentGetsTheRowByRowAnswers) {
@@ -289,11 +296,7 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
     }
     // The kept facts follow the statement: a change shows in the next one.
     const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
-    const auto free = db().scalar(
-                              "SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
-                              "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
-                              "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
-                          .value();
+    const auto free = freeClassOfDE00002();
     db().exec("insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg + ",'DE00002','" + free +
               "','1',NULL)");
     EXPECT_EQ(db().scalar("SELECT F_CLASSD_DHL('" + free + "', 'DE00002')"), "1");
@@ -307,11 +310,7 @@ TEST_F(CourseListTest, AnswersAboutAnotherStudentStayHidden) {
 TEST_F(CourseListTest, AChangeInTheSameMessageDropsTheKeptFacts) {
     actAsStudent("DE00002");
     const auto reg = db().scalar("SELECT ID FROM STUDREG WHERE STID='DE00002' AND FINALIZED=0").value();
-    const auto free = db().scalar(
-                              "SELECT c.ID FROM CLASS c JOIN DEPT d ON d.ID = 'DE' AND c.PERID = d.REG_PERIOD "
-                              "WHERE c.ID LIKE 'DE%' AND F_STUD_CLASS_CANDHL('DE00002', c.PRGID) = 1 "
-                              "AND F_CLASSD_DHL(c.ID, 'DE00002') IS NULL ORDER BY c.ID LIMIT 1")
-                          .value();
+    const auto free = freeClassOfDE00002();
     const std::string list = clientList("DE00002", "DE") + "; ";
     const std::string declared = "SELECT 1 / (F_CLASSD_DHL('" + free + "', 'DE00002') IS NOT NULL)::int";
     EXPECT_NO_THROW(db().script(list + "insert into CLASSD(STREG,STID,CLID,TELIKO, MEDID) values (" + reg +

@@ -61,6 +61,14 @@ protected:
         return Admin(QStringLiteral("select ") + column + QStringLiteral("::text from dt.classd where clid = '") + cls +
                      QStringLiteral("' and stid = '") + student + u'\'');
     }
+    // A class in grading, open for kind 2, of another responsible teacher,
+    // whose group 2 the group teacher (TE00001) teaches; 5 students or more.
+    QString GroupTeachersClass() {
+        return Admin(QStringLiteral(
+            "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
+            "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
+            "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 5"));
+    }
 };
 
 TEST_F(GradeEntryTest, TypedGradesOfTheKindAreWrittenExactlyBeforeTheDeadline) {
@@ -196,10 +204,7 @@ TEST_F(GradeEntryTest, AGroupTeachersGridShowsOnlyHisGroup) {
 // student moved to another group meanwhile) is refused, never taken as saved.
 TEST_F(GradeEntryTest, AGroupTeacherShownEveryGroupGradesOnlyHisGroup) {
     LogInTeacher("group-teacher");
-    const QString cls = Admin(QStringLiteral(
-        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
-        "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
-        "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 5"));
+    const QString cls = GroupTeachersClass();
     ASSERT_FALSE(cls.isEmpty());
     ASSERT_EQ(Admin(QStringLiteral("select count(*) from dt.clgrp where clid = '") + cls +
                     QStringLiteral("' and grp = '1' and position('TE00001;' in coalesce(staffids, '')) > 0")),
@@ -488,10 +493,7 @@ class GroupTeacherStatisticsTest : public GradeEntryTest, public ::testing::With
 // figures count only the rows of the group he teaches, typed ones too.
 TEST_P(GroupTeacherStatisticsTest, AGroupTeachersPanelCountsOnlyHisGroups) {
     LogInTeacher("group-teacher");
-    const QString cls = Admin(QStringLiteral(
-        "select min(c.id) from dt.class c join dt.clgrp g on g.clid = c.id and g.grp = '2' where c.state = 1 "
-        "and c.isactive = '1' and position('TE00001;' in g.staffids) > 0 and c.dt2 is null and c.dt0 is null "
-        "and c.staffid <> 'TE00001' and (select count(*) from dt.classd d where d.clid = c.id) >= 5"));
+    const QString cls = GroupTeachersClass();
     ASSERT_FALSE(cls.isEmpty());
     // Three students in his group 2 with 8, 7 and nothing; the rest in
     // group 1 with 2.
