@@ -49,11 +49,11 @@ void RegisterStaffWindows(ClientSession& session) {
     session.SetMainActionHandler(MainAction::kMyClasses, [&session](const MainActionArgs&) { ShowMyClasses(session); });
     // My classes posts an announcement about a class's course (comms/), and
     // the group editor picks teachers from the staff list (personnel/).
-    StaffWindowHooks().newClassAnnouncement = [](Session& on, const QString& login, const QString& course,
-                                                 const QString& classCode) {
+    session.Windows().newClassAnnouncement = [](Session& on, const QString& login, const QString& course,
+                                                const QString& classCode) {
         NewAnnouncement(on, 1, login, course, classCode, 1);
     };
-    StaffWindowHooks().pickStaff = [](Session& on) { return PickStaff(on, QStringLiteral("1"), QString()); };
+    session.Windows().pickStaff = [](Session& on) { return PickStaff(on, QStringLiteral("1"), QString()); };
 }
 
 // desk/: the secretariat's desk (its button shows for secretariat logins).

@@ -43,6 +43,19 @@ struct DocumentServices {
     std::function<QString(const QString& a, const QString& b, const QString& c, const QString& d)> requestServerCode;
 };
 
+// The windows of other libraries that a window library opens (the staff
+// windows open the announcement window and the staff list). The program
+// installs them; a session made without them has them empty, and the caller
+// falls back to its own window or tells the user that the window is not
+// available.
+struct WindowServices {
+    // The new-announcement window about a course of a class.
+    std::function<void(Session& session, const QString& login, const QString& course, const QString& classCode)>
+        newClassAnnouncement;
+    // The staff list as a picker: the chosen staff code, empty when none.
+    std::function<QString(Session& session)> pickStaff;
+};
+
 class Session {
 public:
     Session();
@@ -101,9 +114,11 @@ public:
     LookupLists& Lists() { return lists_; }
     const LookupLists& Lists() const { return lists_; }
 
-    // ---- What the program installs (see DocumentServices)
+    // ---- What the program installs (see DocumentServices, WindowServices)
     const DocumentServices& Services() const { return services_; }
     DocumentServices& Services() { return services_; }
+    const WindowServices& Windows() const { return windows_; }
+    WindowServices& Windows() { return windows_; }
 
 private:
     QString login_user_;
@@ -121,6 +136,7 @@ private:
     TAMemCol mem_col_;
     LookupLists lists_;
     DocumentServices services_;
+    WindowServices windows_;
 };
 
 }  // namespace velmora

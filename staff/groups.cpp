@@ -287,7 +287,7 @@ void TxEDITGRPSF::AddTeacher(const QString& code) {
 
 void TxEDITGRPSF::AddTeacherClick() {
     // The program's own staff list when it installs one, else the plain one.
-    const auto& pick = StaffWindowHooks().pickStaff;
+    const auto& pick = session_.Windows().pickStaff;
     AddTeacher(pick ? pick(session_) : PickStaffMember(session_));
 }
 

@@ -198,7 +198,7 @@ void TxQV3GroupsF::DefinitivePrintClick() {
 void TxQV3GroupsF::AnnouncementClick() {
     const QString id = Current(QStringLiteral("ID"));
     if (id.isEmpty()) return;
-    const auto& open = StaffWindowHooks().newClassAnnouncement;
+    const auto& open = session_.Windows().newClassAnnouncement;
     if (!open) {
         DataShowMess(WindowNotAvailableText(QStringLiteral("Ανακοίνωση")));
         return;

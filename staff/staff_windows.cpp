@@ -98,11 +98,6 @@ QVariant BackgroundOf(const QColor& colour) {
     return QBrush(colour);
 }
 
-StaffHooks& StaffWindowHooks() {
-    static StaffHooks hooks;
-    return hooks;
-}
-
 QString WindowNotAvailableText(const QString& caption) {
     return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
 }

@@ -77,18 +77,6 @@ inline const QColor kNavy{0, 0, 128};
 }  // namespace staffcell
 QVariant BackgroundOf(const QColor& colour);
 
-// The windows of other libraries that the staff windows open, installed by
-// the program (app/window_libraries.cpp). Empty ones tell the user that the
-// window is not available.
-struct StaffHooks {
-    // The new-announcement window about a course of a class.
-    std::function<void(Session& session, const QString& login, const QString& course, const QString& classCode)>
-        newClassAnnouncement;
-    // The staff list as a picker: the chosen staff code, empty when none
-    // (the plain picker of staff_picker.h when not installed).
-    std::function<QString(Session& session)> pickStaff;
-};
-StaffHooks& StaffWindowHooks();
 QString WindowNotAvailableText(const QString& caption);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "dialogs/message_window.h"
 #include "shell/connection.h"
 #include "shell/main_window.h"
+#include "staff/my_classes.h"
 
 namespace velmora::testing {
 namespace {
@@ -62,6 +63,33 @@ TEST_F(CommsMainActionsTest, TheButtonAndThePopupItemsOpenTheirWindows) {
         // The next login gets a session of its own, as after logging out.
         socket.reset();
         session_ = MakeSession();
+    }
+}
+
+// My classes opens the announcement window of comms/ through the windows the
+// program installs in the session; a session without them says so, and
+// another session's installation does not reach it.
+TEST_F(CommsMainActionsTest, MyClassesPostsAnAnnouncementThroughTheSessionsWindows) {
+    LogIn("teacher");
+    auto bare = std::make_unique<ClientSession>();
+    bare->SetLoginUser(session().LoginUser());
+    bare->SetSocket(session().Socket());
+    RegisterWindowLibraries(clientSession());
+    {
+        TxQV3GroupsF window(session());
+        window.show();
+        ASSERT_FALSE(window.Classes()->IsEmpty());
+        window.Classes()->First();
+        EXPECT_EQ(OpenedBy([&] { window.AnnouncementClick(); }), QStringLiteral("TQV3InAnakoinF"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+    {
+        TxQV3GroupsF window(*bare);
+        window.show();
+        ASSERT_FALSE(window.Classes()->IsEmpty());
+        window.Classes()->First();
+        window.AnnouncementClick();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Το παράθυρο «Ανακοίνωση» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.")});
     }
 }
 

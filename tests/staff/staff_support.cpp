@@ -8,9 +8,6 @@ namespace velmora::testing {
 
 void StaffWindowsTest::SetUp() {
     WindowServerTest::SetUp();
-    // The program's hooks, which a test of the whole program installs, stay
-    // process-wide: each test starts with the staff library's own windows.
-    StaffWindowHooks() = StaffHooks{};
 }
 
 QString StaffWindowsTest::GradingClass(const QString& staff, bool lab) {
