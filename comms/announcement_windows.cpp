@@ -33,6 +33,22 @@ namespace velmora {
 
 namespace {
 
+// The announcement list's columns.
+const QList<GridColumn>& AnnouncementListColumns() {
+    static const QList<GridColumn> columns{{QStringLiteral("ID"), QStringLiteral("ID"), 5, {}},
+                                           {QStringLiteral("APOSTID"), QStringLiteral("Αποστολέας"), 8, {}},
+                                           {QStringLiteral("AFORAID"), QStringLiteral("Αφορά"), 6, {}},
+                                           {QStringLiteral("DSC"), QStringLiteral("Κείμενο"), 60, {}},
+                                           {QStringLiteral("URL"), QStringLiteral("link"), 50, {}},
+                                           {QStringLiteral("DTEND"), QStringLiteral("Ημ.Λήξης"), 10, {}},
+                                           // Wide enough for the time of entry as well as its day.
+                                           {QStringLiteral("DTIN"), QStringLiteral("Ημ.Κατχ"), 19, {}}};
+    return columns;
+}
+// The word-wrapped text gives way down to this many characters, so that the
+// link and the dates stay in view on a smaller screen.
+constexpr int kTextLeastChars = 30;
+
 // A panel of one labelled row; its label right-aligned at a common width.
 QWidget* LabelledPanel(QWidget* parent, const QString& name, const QString& caption, QWidget* field,
                        QWidget* extra = nullptr) {
@@ -291,6 +307,7 @@ TQV3ANAKOINF::TQV3ANAKOINF(Session& session, QWidget* parent) : TF102Form(parent
     grid_->SetDataset(list_);
     grid_->setWordWrap(true);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().lineSpacing() * 3 + 6);
+    grid_->SetYieldingColumn(QStringLiteral("DSC"), kTextLeastChars);
     connect(grid_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenLinkOfRow(index.row()); });
 
@@ -312,6 +329,8 @@ TQV3ANAKOINF::TQV3ANAKOINF(Session& session, QWidget* parent) : TF102Form(parent
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
     resize(1200, 640);
+    // As wide as its columns want, up to the screen's width, before any row is read.
+    WidenWindowToColumns(*this, *grid_, AnnouncementListColumns());
 }
 
 QString TQV3ANAKOINF::SearchSQL() const {
@@ -333,14 +352,7 @@ void TQV3ANAKOINF::SearchClick() {
         DataShowMess(e.message());
         return;
     }
-    ShowCommsColumns(*grid_, {{QStringLiteral("ID"), QStringLiteral("ID"), 5, {}},
-                              {QStringLiteral("APOSTID"), QStringLiteral("Αποστολέας"), 8, {}},
-                              {QStringLiteral("AFORAID"), QStringLiteral("Αφορά"), 6, {}},
-                              {QStringLiteral("DSC"), QStringLiteral("Κείμενο"), 60, {}},
-                              {QStringLiteral("URL"), QStringLiteral("link"), 50, {}},
-                              {QStringLiteral("DTEND"), QStringLiteral("Ημ.Λήξης"), 10, {}},
-                              // Wide enough for the time of entry as well as its day.
-                              {QStringLiteral("DTIN"), QStringLiteral("Ημ.Κατχ"), 19, {}}});
+    ShowCommsColumns(*grid_, AnnouncementListColumns());
 }
 
 void TQV3ANAKOINF::NewClick() { NewAnnouncement(session_, afora::kNotChosen, session_.LoginUser(), {}, {}, 0); }

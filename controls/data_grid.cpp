@@ -13,9 +13,12 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -81,11 +84,19 @@ int DataGridBase::FieldColumnPixels(int field) const {
 }
 
 int DataGridBase::WidthForAllColumns() const {
+    const int yielding = yieldingField_.isEmpty() ? -1 : model_->FieldColumn(yieldingField_);
     int columns = 0;
-    for (int column = 0; column < model_->columnCount(); ++column)
-        if (!isColumnHidden(column)) columns += columnWidth(column);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (isColumnHidden(column)) continue;
+        const int full = column == yielding ? FieldColumnPixels(model_->ColumnField(column)) : 0;
+        columns += full > 0 ? full : columnWidth(column);
+    }
+    return columns + WidthAroundColumns();
+}
+
+int DataGridBase::WidthAroundColumns() const {
     const int rowHeader = verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0;
-    return columns + rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return rowHeader + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void DataGridBase::FitColumnsToFields() {
@@ -93,6 +104,27 @@ void DataGridBase::FitColumnsToFields() {
         const int pixels = FieldColumnPixels(model_->ColumnField(column));
         if (pixels > 0) setColumnWidth(column, pixels);
     }
+    FitYieldingColumn();
+}
+
+void DataGridBase::SetYieldingColumn(const QString& fieldName, int minChars) {
+    yieldingField_ = fieldName;
+    yieldingMinChars_ = std::max(0, minChars);
+    FitColumnsToFields();
+}
+
+void DataGridBase::FitYieldingColumn() {
+    if (yieldingField_.isEmpty()) return;
+    const int column = model_->FieldColumn(yieldingField_);
+    if (column < 0 || isColumnHidden(column)) return;
+    const int full = FieldColumnPixels(model_->ColumnField(column));
+    if (full <= 0) return;
+    int others = 0;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (c != column && !isColumnHidden(c)) others += columnWidth(c);
+    const QString title = model_->headerData(column, Qt::Horizontal).toString();
+    const int least = std::min(full, GridColumnPixels(fontMetrics(), yieldingMinChars_, title));
+    setColumnWidth(column, std::clamp(viewport()->width() - others, least, full));
 }
 
 void DataGridBase::SelectFieldColumn(const QString& fieldName) {
@@ -168,6 +200,11 @@ void DataGridBase::keyPressEvent(QKeyEvent* event) {
 void DataGridBase::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) FitColumnsToFields();
+}
+
+void DataGridBase::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitYieldingColumn();
 }
 
 void DataGridBase::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -317,12 +354,22 @@ void GrowWindowOnScreen(QWidget& window, QSize wanted) {
     if (at != window.pos()) window.move(at);
 }
 
+namespace {
+// The grids of these windows span them, inside the layout's margins.
+int LayoutMarginsWidth(const QWidget& window) {
+    const QLayout* layout = window.layout();
+    return layout != nullptr ? layout->contentsMargins().left() + layout->contentsMargins().right() : 0;
+}
+}  // namespace
+
 void WidenWindowToGrid(QWidget& window, const DataGridBase& grid) {
-    // The grids of these windows span them, inside the layout's margins.
-    int around = 0;
-    if (const QLayout* layout = window.layout())
-        around = layout->contentsMargins().left() + layout->contentsMargins().right();
-    GrowWindowOnScreen(window, QSize(grid.WidthForAllColumns() + around, window.height()));
+    GrowWindowOnScreen(window, QSize(grid.WidthForAllColumns() + LayoutMarginsWidth(window), window.height()));
+}
+
+void WidenWindowToColumns(QWidget& window, const DataGridBase& grid, const QList<GridColumn>& columns) {
+    int width = grid.WidthAroundColumns() + LayoutMarginsWidth(window);
+    for (const GridColumn& column : columns) width += GridColumnPixels(grid.fontMetrics(), column.width, column.title);
+    GrowWindowOnScreen(window, QSize(width, window.height()));
 }
 
 }  // namespace velmora

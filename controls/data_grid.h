@@ -40,8 +40,16 @@ public:
     // width (the grid's default stays).
     int FieldColumnPixels(int field) const;
     // The width that shows every column without scrolling sideways: the
-    // columns, the row header, the frame and a vertical scroll bar.
+    // columns (a yielding one at its full width), the row header, the frame
+    // and a vertical scroll bar.
     int WidthForAllColumns() const;
+    // The row header, the frame and a vertical scroll bar.
+    int WidthAroundColumns() const;
+    // A column that gives way: while the columns are wider than the grid,
+    // the field's column narrows, down to minChars characters, so that the
+    // columns after it stay in view (for a word-wrapped text column). An
+    // empty field turns it off.
+    void SetYieldingColumn(const QString& fieldName, int minChars);
 
     // The report columns, one per grid column in column order.
     QList<ReportColumn> ReportColumns() const;
@@ -57,11 +65,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool HasRowsToPrint() const;
     void FollowDatasetRow(int row);
 
 private:
+    void FitYieldingColumn();
+
     DatasetModel* model_ = nullptr;
+    QString yieldingField_;
+    int yieldingMinChars_ = 0;
     QString title_;
     QString titleL_;
     QString titleR_;
@@ -128,5 +141,7 @@ void GrowWindowOnScreen(QWidget& window, QSize wanted);
 // without scrolling sideways, up to the width of the screen, and moves it
 // left as far as needed to keep it on the screen.
 void WidenWindowToGrid(QWidget& window, const DataGridBase& grid);
+// The same for the columns a grid will show, before its dataset is open.
+void WidenWindowToColumns(QWidget& window, const DataGridBase& grid, const QList<GridColumn>& columns);
 
 }  // namespace velmora

@@ -4,14 +4,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
 
 #include "comms/announcement_windows.h"
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "comms_support.h"
 #include "controls/data_grid.h"
 #include "controls/mapped_combo.h"
@@ -279,6 +284,9 @@ TEST_F(AnnouncementListTest, AStudentSeesTheAnnouncementsMeantForHim) {
 TEST_F(AnnouncementListTest, ScreenshotsWithReadableColumns) {
     LogIn("teacher");
     auto w = OpenList();
+    // Its columns want more than 1280 pixels: it opens as wide as the screen.
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(w->width(), std::min(screen, 1280)) << screen;
     w->chkActive()->setChecked(false);
     w->btnSearch()->click();
     w->resize(1280, 860);
@@ -289,6 +297,11 @@ TEST_F(AnnouncementListTest, ScreenshotsWithReadableColumns) {
     QStringList cut = CutColumns(*w->Grid());
     cut.removeAll("Κείμενο");  // word-wrapped over three lines
     EXPECT_TRUE(cut.isEmpty()) << cut.join(",").toStdString();
+    // Every column in view at the screen's width, the text at least 30
+    // characters wide.
+    EXPECT_TRUE(ColumnsOutOfView(*w->Grid()).isEmpty()) << ColumnsOutOfView(*w->Grid()).join(",").toStdString();
+    const int text = w->Grid()->Model()->FieldColumn("DSC");
+    EXPECT_GE(w->Grid()->columnWidth(text), 30 * w->Grid()->fontMetrics().horizontalAdvance(QLatin1Char('0')));
 
     auto n = Open(0, me);
     Choose(n->cbAfora(), "4");

@@ -148,6 +148,61 @@ TEST(DataGridWidths, ColumnsFitTheirCharacterCountsInTheGridsFont) {
     EXPECT_TRUE(fits(0, QStringLiteral("DE1001"))) << grid.columnWidth(0);
 }
 
+// A word-wrapped text column gives way on a narrow grid so that the columns
+// after it stay in view, but never below its least width; with room again it
+// takes its full width back.
+TEST(DataGridWidths, AYieldingColumnGivesWayDownToItsLeastAndNoFurther) {
+    auto load = [](TETASTADS& ds) {
+        FieldDef code(QStringLiteral("CODE"), FieldType::kText, 10);
+        FieldDef text(QStringLiteral("TEXT"), FieldType::kText, 60);
+        FieldDef link(QStringLiteral("LINK"), FieldType::kText, 20);
+        for (const FieldDef& f : {code, text, link}) ds.AddField(f);
+        ds.AppendRowValues({QStringLiteral("1"), QStringLiteral("κείμενο"), QStringLiteral("https://example.edu")});
+        ds.Open();
+    };
+    TETASTADS plainRows, yieldingRows;
+    load(plainRows);
+    load(yieldingRows);
+    TETwwDBGrid plain, yielding;
+    plain.SetDataset(&plainRows);
+    yielding.SetDataset(&yieldingRows);
+    yielding.SetYieldingColumn(QStringLiteral("TEXT"), 20);
+    plain.resize(1600, 200);
+    testing::ShowActive(&plain);
+    const int full = plain.columnWidth(1);
+    const int others = plain.columnWidth(0) + plain.columnWidth(2);
+    const int digit = yielding.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    auto lastEdge = [&yielding] { return yielding.columnViewportPosition(2) + yielding.columnWidth(2); };
+
+    // Room for all: the full width, as without yielding.
+    yielding.resize(plain.WidthForAllColumns() + 40, 200);
+    testing::ShowActive(&yielding);
+    EXPECT_EQ(yielding.columnWidth(1), full);
+    EXPECT_EQ(yielding.WidthForAllColumns(), plain.WidthForAllColumns());
+
+    // Short by 15 characters: the text column gives them up and the last
+    // column ends at the grid's edge.
+    yielding.resize(yielding.width() - 40 - 15 * digit, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(yielding.columnWidth(1), yielding.viewport()->width() - others);
+    EXPECT_LT(yielding.columnWidth(1), full);
+    EXPECT_EQ(lastEdge(), yielding.viewport()->width());
+    // The window still asks for the full width.
+    EXPECT_EQ(yielding.WidthForAllColumns(), plain.WidthForAllColumns());
+
+    // Far too narrow: 20 characters stay, and the grid scrolls sideways.
+    yielding.resize(others, 200);
+    QCoreApplication::processEvents();
+    EXPECT_LE(yielding.fontMetrics().horizontalAdvance(QString(20, QLatin1Char('0'))), TextRoom(yielding, 1));
+    EXPECT_GT(yielding.fontMetrics().horizontalAdvance(QString(23, QLatin1Char('0'))), TextRoom(yielding, 1));
+    EXPECT_GT(lastEdge(), yielding.viewport()->width());
+
+    // Room again: the full width back.
+    yielding.resize(plain.WidthForAllColumns() + 40, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(yielding.columnWidth(1), full);
+}
+
 TEST(DataGridCells, ADateFormatWithoutHoursShowsTheDayOnly) {
     SetFourDigitYears(true);
     const QVariant stamp = QDateTime(QDate(2026, 6, 30), QTime(14, 5, 9));

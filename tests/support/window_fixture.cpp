@@ -101,6 +101,17 @@ QStringList CutColumns(const DataGridBase& grid) {
     return cut;
 }
 
+QStringList ColumnsOutOfView(const DataGridBase& grid) {
+    QStringList out;
+    const QAbstractItemModel* model = grid.model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column)) continue;
+        if (grid.columnViewportPosition(column) + grid.columnWidth(column) > grid.viewport()->width())
+            out.append(model->headerData(column, Qt::Horizontal).toString());
+    }
+    return out;
+}
+
 QColor CellColour(const DataGridBase& grid, int row, const QString& field) {
     const int column = grid.Model()->FieldColumn(field);
     if (column < 0) return {};

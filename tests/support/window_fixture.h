@@ -69,6 +69,8 @@ QStringList ShownTitles(const DataGridBase& grid);
 // The titles of the columns in which some cell's text, or the title, is
 // wider than the room the column leaves it (in the grid's font): what a
 // user would see cut off.
+// The titles of the shown columns that reach past the grid's right edge.
+QStringList ColumnsOutOfView(const DataGridBase& grid);
 QStringList CutColumns(const DataGridBase& grid);
 // The background of a grid cell (invalid colour for none).
 QColor CellColour(const DataGridBase& grid, int row, const QString& field);
