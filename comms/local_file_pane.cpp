@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStorageInfo>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,14 @@ namespace velmora {
 QStringList FileListTitles() {
     return {QStringLiteral("Όνομα Αρχείου"), QStringLiteral("(KB)"), QStringLiteral("Ημ/νία Μεταβολής"),
             QStringLiteral("Ιδιότητες")};
+}
+
+int FileListWantedWidth(const QTreeWidget& list) {
+    const int digit = list.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    constexpr int kChars = 32 + 6 + 19 + 24;
+    // Each column's margins take about a character.
+    return (kChars + 4) * digit + list.iconSize().width() + list.verticalScrollBar()->sizeHint().width() +
+           2 * list.frameWidth();
 }
 
 namespace {

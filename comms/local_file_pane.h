@@ -18,6 +18,10 @@ namespace velmora {
 
 // The columns of both panes' lists.
 QStringList FileListTitles();
+// The width a list wants in its font: a name of 32 characters with its
+// icon, the size, the date and time, a type of 24 characters, and a
+// vertical scroll bar.
+int FileListWantedWidth(const QTreeWidget& list);
 // The per-user setting that keeps a window's local folder.
 QString LocalFolderSetting(const QString& valueName);
 void StoreLocalFolder(const QString& valueName, const QString& folder);

@@ -14,6 +14,7 @@
 
 #include "comms/file_list_item.h"
 #include "comms/local_file_pane.h"
+#include "controls/data_grid.h"
 #include "data/client_socket.h"
 #include "data/db_error.h"
 #include "data/session.h"
@@ -107,6 +108,11 @@ TxRemDir1F::TxRemDir1F(Session& session, const QString& remoteDir, QWidget* pare
     layout->addLayout(middle);
     layout->addLayout(right, 1);
     resize(1100, 640);
+    // Both lists wide enough for their four columns, up to the screen's width.
+    const QMargins margins = layout->contentsMargins();
+    GrowWindowOnScreen(*this, QSize(2 * FileListWantedWidth(*remote_) + btnSend_->sizeHint().width() +
+                                        2 * layout->spacing() + margins.left() + margins.right(),
+                                    640));
 }
 
 TxRemDir1F::~TxRemDir1F() = default;

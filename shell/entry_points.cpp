@@ -5,6 +5,7 @@
 #include "data/db_error.h"
 #include "dialogs/message_window.h"
 #include "util/errors.h"
+#include "util/startup.h"
 
 namespace velmora {
 
@@ -27,7 +28,7 @@ bool RunEntryPoint(const std::function<void()>& action) {
     return false;
 }
 
-VelmoraApplication::VelmoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+VelmoraApplication::VelmoraApplication(int& argc, char** argv) : QApplication(argc, argv) { UseGreekLocale(); }
 
 bool VelmoraApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -259,5 +260,7 @@ void ResetBasuForTesting() {
     state.paramValues.clear();
     state.debugLogName.clear();
 }
+
+void UseGreekLocale() { QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece)); }
 
 }  // namespace velmora

@@ -41,6 +41,11 @@ QString ReportDateCaption();
 void InitBasu(bool addFonts, const std::function<void()>& registerMessages);
 bool BasuInitialised();
 
+// The institute's language for what Qt itself names: the calendar's months
+// and days, the file types of the file lists. Run once the application
+// exists, before any window is made.
+void UseGreekLocale();
+
 // Named parameters: NAME=VALUE lines of "NParams.dat" in the start directory.
 // Lines starting with ";" are comments; names and values are trimmed; the
 // first of duplicate names wins; names compare case-insensitively. The file

@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,11 +72,12 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    static QString SizeOf(const QTreeWidget* list, const QString& name) {
+    static QString CellOf(const QTreeWidget* list, const QString& name, int column) {
         for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0) == name) return list->topLevelItem(i)->text(1);
+            if (list->topLevelItem(i)->text(0) == name) return list->topLevelItem(i)->text(column);
         return "missing";
     }
+    static QString SizeOf(const QTreeWidget* list, const QString& name) { return CellOf(list, name, 1); }
     QTemporaryDir home;
     QString local;
 };
@@ -105,6 +109,9 @@ TEST_F(RemoteFilesTest, GreekNamesRoundTripWithTheirSizeTexts) {
     EXPECT_EQ(SizeOf(w->RemoteList(), "empty.txt"), "0");
     EXPECT_EQ(w->RemoteTotalBytes(), 100 + 1536 + 300);
     EXPECT_EQ(w->edSize()->text(), "2");  // 1936 bytes
+    // The file types in Greek, as the desktop's own file lists name them.
+    EXPECT_EQ(CellOf(w->RemoteList(), "Σημειώσεις.txt", 3), "Έγγραφο απλού κειμένου");
+    EXPECT_EQ(CellOf(w->LocalPane()->List(), "Υλικό", 3), "Φάκελος");
 
     // Fetched back over a changed local copy.
     Write(local + "/Σημειώσεις.txt", "changed");
@@ -228,6 +235,9 @@ TEST_F(RemoteFilesTest, ScreenshotWithReadableColumns) {
     LogIn("teacher");
     PrepareRemote();
     auto w = Open();
+    // Its lists want more than 1280 pixels: it opens as wide as the screen.
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_GE(w->width(), std::min(screen, 1280)) << screen;
     w->LocalPane()->Select({"Σημειώσεις.txt"});
     w->SendFiles({"Σημειώσεις.txt"});
     w->resize(1280, 860);
@@ -242,6 +252,10 @@ TEST_F(RemoteFilesTest, ScreenshotWithReadableColumns) {
             const int room = list->columnWidth(c) - (c == 0 ? list->iconSize().width() + 8 : 0);
             EXPECT_LE(widest, room) << list->objectName().toStdString() << " column " << c;
         }
+        // And every column in view, the type included.
+        const int last = list->columnCount() - 1;
+        EXPECT_LE(list->header()->sectionViewportPosition(last) + list->columnWidth(last), list->viewport()->width())
+            << list->objectName().toStdString();
     }
 }
 

@@ -148,6 +148,11 @@ TEST_F(CalendarPopup, WeeksStartOnSundayAndWeekendsShowInRed) {
     TgDateuF dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Επιλογή Ημερομηνίας"));
     EXPECT_EQ(dialog.CAL()->firstDayOfWeek(), Qt::Sunday);
+    // The calendar names its months in Greek.
+    dialog.SetDate(QDate(2003, 1, 5));
+    auto* month = dialog.CAL()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("Ιανουάριος"));
     struct Case {
         QDate date;
         const char* text;

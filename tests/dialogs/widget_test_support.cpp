@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "util/startup.h"
+
 namespace velmora::testing {
 
 namespace {
@@ -23,6 +25,7 @@ public:
             static char name[] = "velmora_widget_tests";
             static char* argv[] = {name, nullptr};
             app_ = std::make_unique<QApplication>(argc, argv);
+            UseGreekLocale();  // as the program does
         }
     }
     void TearDown() override { app_.reset(); }

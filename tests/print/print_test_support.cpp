@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "print/report_output.h"
+#include "util/startup.h"
 
 namespace velmora::print::testing {
 
@@ -16,7 +17,11 @@ QApplication& PrintTestApp() {
     static char name[] = "print_tests";
     static char* argv[] = {name, nullptr};
     // Left to the end of the process, as Qt needs.
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = [] {
+        auto* made = new QApplication(argc, argv);
+        UseGreekLocale();  // as the program does
+        return made;
+    }();
     return *app;
 }
 

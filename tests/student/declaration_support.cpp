@@ -24,7 +24,11 @@ QApplication& DeclarationTestApp() {
     // Never destroyed: the input devices Qt makes for the pointer (the
     // window at the top of the screen gets an enter event) must not be torn
     // down among the exit handlers, after the statics they use.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        UseGreekLocale();  // as the program does
+        return made;
+    }();
     return *app;
 }
 

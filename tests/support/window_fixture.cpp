@@ -13,6 +13,7 @@
 #include "domain/current_user.h"
 #include "domain/records.h"
 #include "tests/data/test_login.h"
+#include "util/startup.h"
 #include "util/strings.h"
 
 namespace velmora::testing {
@@ -21,7 +22,11 @@ QApplication& WindowTestApp() {
     static int argc = 1;
     static char name[] = "velmora_window_tests";
     static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
+    static auto* app = [] {
+        auto* made = new QApplication(argc, argv);
+        UseGreekLocale();  // as the program does
+        return made;
+    }();
     return *app;
 }
 
