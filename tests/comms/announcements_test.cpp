@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -310,6 +311,17 @@ TEST_F(AnnouncementListTest, ScreenshotsWithReadableColumns) {
     n->resize(1280, 860);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(n.get()));
     EXPECT_FALSE(SaveShot(*n, "new-announcement").isEmpty());
+    // What the teacher sees: the caption, himself as sender, the students as
+    // the subject, the text open for writing, and every label whole.
+    EXPECT_EQ(n->windowTitle(), "Καταχώρηση νέας ανακοίνωσης");
+    EXPECT_EQ(n->edSender()->text(), "TM00001");
+    EXPECT_EQ(n->cbAfora()->currentText(), "Σπουδαστές");
+    EXPECT_TRUE(n->pnlMain()->isEnabled());
+    EXPECT_EQ(n->edTitle()->text(), "Εξετάσεις Ιανουαρίου");
+    for (const QLabel* label : n->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(n.get())) continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QChartView>
 #include <QImage>
+#include <QLabel>
+#include <QTextDocument>
 
 #include <iostream>
 #include <memory>
@@ -146,6 +149,17 @@ TEST_F(StatisticsTest, ScreenshotOfThePanel) {
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(path, "PNG"));
     std::cout << "screenshot: " << path.toStdString() << '\n';
+    // What the teacher reads: the class's graded and ungraded rows as the
+    // database holds them (one row was left without a grade).
+    const QString given = Admin(
+        QStringLiteral("select count(*) from dt.classd where clid = '%1' and deg2 is not null").arg(classCode));
+    QTextDocument summary;
+    summary.setHtml(panel.Summary()->text());
+    const QString shown = summary.toPlainText().replace(QChar(0xA0), QLatin1Char(' '));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Βαθμοί: ") + given)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Χωρίς βαθμό: 1"))) << shown.toStdString();
+    EXPECT_TRUE(panel.Summary()->isVisible());
+    EXPECT_TRUE(panel.ChartView()->isVisible());
 }
 
 }  // namespace

@@ -241,6 +241,9 @@ TEST_F(StaffTest, ScreenshotOfTheEditor) {
     w->resize(1280, 560);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     EXPECT_FALSE(SaveShot(*w, "staff-editor").isEmpty());
+    EXPECT_EQ(w->windowTitle(), "Προσωπικό Ιδρύματος");
+    EXPECT_EQ(w->Edit("ID")->text(), "TE08541");
+    EXPECT_EQ(w->Edit("EPI")->text(), Admin("select epi from dt.staff where id = 'TE08541'"));
     for (const QString field : {"EPI", "ONO", "AT", "AFM", "AMIKA"}) {
         QLineEdit* e = w->Edit(field);
         EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->width() - 8) << field.toStdString();
