@@ -9,7 +9,7 @@ packages=(
   libpq-dev libssl-dev
   postgresql-15 postgresql-contrib postgresql-15-pgtap pgbouncer
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core shared-mime-info
   python3-pyatspi at-spi2-core dbus xdotool imagemagick
   clang-14 libfuzzer-14-dev
   dpkg-dev fakeroot desktop-file-utils
