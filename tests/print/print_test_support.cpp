@@ -8,22 +8,11 @@
 #include <algorithm>
 
 #include "print/report_output.h"
-#include "util/startup.h"
+#include "tests/support/test_application.h"
 
 namespace velmora::print::testing {
 
-QApplication& PrintTestApp() {
-    static int argc = 1;
-    static char name[] = "print_tests";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process, as Qt needs.
-    static auto* app = [] {
-        auto* made = new QApplication(argc, argv);
-        UseGreekLocale();  // as the program does
-        return made;
-    }();
-    return *app;
-}
+QApplication& PrintTestApp() { return velmora::testing::TestApplication("print_tests"); }
 
 QString ArtifactPath(const QString& fileName) {
     // The shuffled run goes on beside the plain one: its files go apart so

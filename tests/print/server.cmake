@@ -3,6 +3,7 @@
 # the server's codes come through the real coded messages).
 velmora_server_test(NAME print_server_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_server_test.cpp ${CMAKE_CURRENT_LIST_DIR}/print_test_support.cpp
+          ${PROJECT_SOURCE_DIR}/tests/support/test_application.cpp
           ${CMAKE_CURRENT_LIST_DIR}/print_test_support.h
           ${PROJECT_SOURCE_DIR}/tests/shell/shell_test_support.cpp ${PROJECT_SOURCE_DIR}/tests/shell/shell_test_support.h
   LIBS velmora_print velmora_app Qt6::Test

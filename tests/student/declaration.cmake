@@ -3,6 +3,7 @@
 # institute.
 velmora_server_test(NAME student_declaration_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/declaration_support.cpp ${PROJECT_SOURCE_DIR}/tests/data/test_login.cpp
+          ${PROJECT_SOURCE_DIR}/tests/support/test_application.cpp
           ${CMAKE_CURRENT_LIST_DIR}/declaration_support.h
           ${CMAKE_CURRENT_LIST_DIR}/declaration_window_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/declaration_checker_test.cpp

@@ -1,5 +1,6 @@
 #include "declaration_support.h"
 #include "tests/data/test_login.h"
+#include "tests/support/test_application.h"
 
 #include <QApplication>
 #include <array>
@@ -17,20 +18,7 @@ namespace velmora::test {
 
 namespace {
 
-QApplication& DeclarationTestApp() {
-    static int argc = 1;
-    static char name[] = "student_declaration_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the input devices Qt makes for the pointer (the
-    // window at the top of the screen gets an enter event) must not be torn
-    // down among the exit handlers, after the statics they use.
-    static QApplication* app = [] {
-        auto* made = new QApplication(argc, argv);
-        UseGreekLocale();  // as the program does
-        return made;
-    }();
-    return *app;
-}
+QApplication& DeclarationTestApp() { return velmora::testing::TestApplication("student_declaration_tests"); }
 
 }  // namespace
 

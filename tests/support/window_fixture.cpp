@@ -13,22 +13,12 @@
 #include "domain/current_user.h"
 #include "domain/records.h"
 #include "tests/data/test_login.h"
-#include "util/startup.h"
+#include "tests/support/test_application.h"
 #include "util/strings.h"
 
 namespace velmora::testing {
 
-QApplication& WindowTestApp() {
-    static int argc = 1;
-    static char name[] = "velmora_window_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = [] {
-        auto* made = new QApplication(argc, argv);
-        UseGreekLocale();  // as the program does
-        return made;
-    }();
-    return *app;
-}
+QApplication& WindowTestApp() { return TestApplication("velmora_window_tests"); }
 
 void WindowServerTest::SetUp() {
     WindowTestApp();
