@@ -141,7 +141,8 @@ void GrowWindowOnScreen(QWidget& window, QSize wanted);
 // without scrolling sideways, up to the width of the screen, and moves it
 // left as far as needed to keep it on the screen.
 void WidenWindowToGrid(QWidget& window, const DataGridBase& grid);
-// The same for the columns a grid will show, before its dataset is open.
+// The same for the columns a grid will show (those given a width in
+// characters), before its dataset is open.
 void WidenWindowToColumns(QWidget& window, const DataGridBase& grid, const QList<GridColumn>& columns);
 
 }  // namespace velmora

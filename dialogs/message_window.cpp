@@ -180,4 +180,9 @@ void ShowMessNoFmt(int number, const QStringList& args) { ShowMess(MessTextNoFmt
 
 void RegisterMessageWindowReporter() { SetDuplicateMessageReporter(&ShowMess); }
 
+QString WindowNotAvailableText(const QString& caption) {
+    return QStringLiteral("Το παράθυρο «") + caption +
+           QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
+}
+
 }  // namespace velmora

@@ -75,6 +75,8 @@ void ShowMess(const QString& text);
 bool AskConfirm(const QString& text);  // true on OK
 void ShowMessNo(int number);
 void ShowMessNoFmt(int number, const QStringList& args);
+// The message shown for a window that is not part of this build.
+QString WindowNotAvailableText(const QString& caption);
 
 // Start-up step of the shell: duplicate message numbers are reported in the
 // message window from now on.

@@ -72,11 +72,6 @@ void TellConnectionLost(ClientSession& session) {
 
 }  // namespace
 
-QString NotAvailableMessage(const QString& caption) {
-    return QStringLiteral("Το παράθυρο «") + caption +
-           QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
-}
-
 bool MayPostWebAnnouncements(const QString& login) {
     if (login.startsWith(QStringLiteral("NETPOST"))) return true;
     const QString users = NamedParam(QStringLiteral("WWWANAK_Users"), QStringLiteral("KM52917"));
@@ -254,7 +249,7 @@ void TMainF::PM1Click(int tag) {
 void TMainF::RunAction(MainAction action, const QString& caption) {
     const MainActionHandler handler = session_.MainActionHandlerOf(action);
     if (!handler) {
-        ShowMess(NotAvailableMessage(caption));
+        ShowMess(WindowNotAvailableText(caption));
         return;
     }
     MainActionArgs args;

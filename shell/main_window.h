@@ -18,9 +18,6 @@ class QToolButton;
 
 namespace velmora {
 
-// The message shown for a window that is not part of this build.
-QString NotAvailableMessage(const QString& caption);
-
 // Logins that may post web announcements besides those beginning with
 // "NETPOST": the named parameter "WWWANAK_Users" (logins separated by ";"
 // or ","), "KM52917" when it is not set.

@@ -20,6 +20,7 @@
 #include "data/session.h"
 #include "data/statements.h"
 #include "domain/periods.h"
+#include "dialogs/message_window.h"
 #include "domain/staff_rules.h"
 #include "staff/delivery.h"
 #include "staff/grade_entry.h"

@@ -98,8 +98,4 @@ QVariant BackgroundOf(const QColor& colour) {
     return QBrush(colour);
 }
 
-QString WindowNotAvailableText(const QString& caption) {
-    return QStringLiteral("Το παράθυρο «") + caption + QStringLiteral("» δεν είναι ακόμη διαθέσιμο σε αυτή την έκδοση.");
-}
-
 }  // namespace velmora

@@ -77,6 +77,4 @@ inline const QColor kNavy{0, 0, 128};
 }  // namespace staffcell
 QVariant BackgroundOf(const QColor& colour);
 
-QString WindowNotAvailableText(const QString& caption);
-
 }  // namespace velmora

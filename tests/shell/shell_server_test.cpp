@@ -25,6 +25,7 @@
 #include "data/client_socket.h"
 #include "data/data_hooks.h"
 #include "data/statements.h"
+#include "dialogs/message_window.h"
 #include "server_fixture.h"
 #include "shell/connection.h"
 #include "shell/entry_points.h"
@@ -452,9 +453,9 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     }
     session.SetMainActionHandler(MainAction::kLabGroups, nullptr);
     EXPECT_EQ(driver.messages,
-              (QStringList{DeclarationWindowMissingText(), NotAvailableMessage(QStringLiteral("Οι βαθμοί μου")),
-                           NotAvailableMessage(QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων")),
-                           NotAvailableMessage(QStringLiteral("Πρόγραμμα Σπουδών"))}));
+              (QStringList{DeclarationWindowMissingText(), WindowNotAvailableText(QStringLiteral("Οι βαθμοί μου")),
+                           WindowNotAvailableText(QStringLiteral("Παλαιότερες Δηλώσεις Μαθημάτων")),
+                           WindowNotAvailableText(QStringLiteral("Πρόγραμμα Σπουδών"))}));
     EXPECT_EQ(Admin(registrations), before);  // no window, nothing written
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].login, session.LoginUser());
@@ -484,7 +485,7 @@ TEST_F(ShellServerTest, RoleButtonsOpenTheirWindowsOrSaySoPlainly) {
     window->btnViewDhloseis()->click();
     EXPECT_TRUE(driver.messages.isEmpty());
     window->MyClasses()->click();
-    EXPECT_EQ(driver.messages, QStringList{NotAvailableMessage(QStringLiteral("Οι Τάξεις Μου"))});
+    EXPECT_EQ(driver.messages, QStringList{WindowNotAvailableText(QStringLiteral("Οι Τάξεις Μου"))});
     CloseMainWindow();
 }
 
